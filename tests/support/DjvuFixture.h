@@ -1,0 +1,153 @@
+#pragma once
+
+// DjVu documents for tests, built from a description in code with the djvulibre-bin tools
+// (cjb2, c44, djvuextract, djvumake, djvused, djvm, djvmcvt). Nothing throws: every step
+// returns a Status (or an optional plus an error text) that names the failing tool run.
+//
+//   using namespace quillet::fixture;
+//   TempDir dir;                                   // removed at scope exit
+//   PageSpec page;                                 // 600 x 800 at 300 dpi by default
+//   page.text = ZoneSpec::make(ZoneKind::Page, {}, {
+//       ZoneSpec::make(ZoneKind::Line, {}, {
+//           ZoneSpec::leaf(ZoneKind::Word, {100, 700, 200, 740}, "Hello"),
+//           ZoneSpec::leaf(ZoneKind::Word, {220, 700, 330, 740}, "world")})});
+//   page.ink = wordRects(*page.text);             // ink under every word
+//   page.rotation = 90;                            // counter-clockwise
+//   Status s = writePage(dir.file("one.djvu"), page);
+//   ASSERT_TRUE(s) << s.message;
+//
+//   Status b = writeBundled(dir.file("book.djvu"), {page, PageSpec{}, page});
+//   Status i = makeIndirect(dir.file("book.djvu"), dir.file("indirect"), "index.djvu");
+//   Status t = writeTruncatedCopy(dir.file("book.djvu"), dir.file("cut.djvu"), 100);
+//   std::optional<PageInfo> info = probePage(dir.file("book.djvu"), 1);
+//   std::optional<Raster> gray = renderWithDdjvu(dir.file("one.djvu"), 1, "pgm", {"-subsample=3"});
+//
+// Coordinates are DjVu page coordinates everywhere: pixels at the page's own resolution,
+// origin at the bottom-left corner, y upwards (see PageRect and Bitmap in Pnm.h).
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/support/Command.h"
+#include "tests/support/Pnm.h"
+#include "tests/support/Status.h"
+#include "tests/support/TempDir.h"
+
+namespace quillet::fixture {
+
+// Hidden-text zone kinds with the library's numbers.
+enum class ZoneKind {
+  Page = 1,
+  Column = 2,
+  Region = 3,
+  Paragraph = 4,
+  Line = 5,
+  Word = 6,
+  Character = 7,
+};
+
+// One zone of a hidden text layer. A zone carries either text (a leaf) or children; the
+// text of a zone that has children is ignored. An empty rect on a zone with children is
+// filled in with the union of its children's rects when the page is written (a Page zone
+// with an empty rect and no children covers the whole page).
+struct ZoneSpec {
+  ZoneKind kind = ZoneKind::Page;
+  PageRect rect;
+  std::string text;  // UTF-8
+  std::vector<ZoneSpec> children;
+
+  static ZoneSpec leaf(ZoneKind kind, PageRect rect, std::string text);
+  static ZoneSpec make(ZoneKind kind, PageRect rect, std::vector<ZoneSpec> children);
+};
+
+// The rects of all Word zones of a tree, in pre-order (handy as PageSpec::ink).
+std::vector<PageRect> wordRects(const ZoneSpec& root);
+// The tree as a djvused text S-expression, empty parent rects filled in as described above;
+// pageWidth/pageHeight are used for an empty Page rect.
+std::string zoneSExpression(const ZoneSpec& root, int pageWidth, int pageHeight);
+
+// Colour of the foreground marks (blits) whose bounding box meets rect (whole page when
+// unset); the last matching zone wins, marks met by no zone are black.
+struct ColourZone {
+  Rgb colour;
+  std::optional<PageRect> rect;
+};
+
+// An IW44 background: a solid colour (from == to) or a linear gradient from `from` at the
+// left (Horizontal) or bottom (Vertical) edge to `to` at the opposite edge.
+struct Background {
+  enum class Gradient { None, Horizontal, Vertical };
+  Rgb from{255, 255, 255};
+  Rgb to{255, 255, 255};
+  Gradient gradient = Gradient::None;
+  int subsample = 1;  // background pixmap is ceil(page / subsample) pixels, 1..12
+};
+
+// One page. Unturned size: width/height are the page before its rotation is applied.
+struct PageSpec {
+  int width = 600;   // pixels, > 0
+  int height = 800;  // pixels, > 0
+  int dpi = 300;     // dots per inch written to the page information chunk, 25..6000
+  // The JB2 mask. When false the page has no mask at all (only a background, if any).
+  // When true and there is no ink, the mask is blank (no marks).
+  bool mask = true;
+  std::vector<PageRect> ink;             // black rectangles, clipped to the page
+  std::optional<Bitmap> bitmap;          // given mask pixels (must be width x height); ink is added
+  std::optional<ZoneSpec> text;          // hidden text layer (djvused set-txt); none when unset
+  int rotation = 0;                      // 0, 90, 180 or 270 degrees counter-clockwise
+  std::optional<Background> background;  // IW44 background (c44)
+  std::vector<ColourZone> foreground;    // FGbz palette; empty = no foreground colours
+
+  // The mask as it will be encoded: bitmap (or a blank page) plus ink; row 0 = bottom.
+  Bitmap maskBitmap() const;
+};
+
+// Writes one single-page DjVu file at path (overwritten). Fails on an invalid spec or any
+// failing tool run; a partial output file is removed.
+Status writePage(const std::filesystem::path& path, const PageSpec& page);
+// Bundles existing single-page DjVu files, in order, into one bundled document (djvm -c).
+Status bundlePages(const std::filesystem::path& path,
+                   const std::vector<std::filesystem::path>& pages);
+// Writes every page to a scratch folder and bundles them into path; needs at least one page.
+Status writeBundled(const std::filesystem::path& path, const std::vector<PageSpec>& pages);
+// Converts a bundled document into an indirect one in folder dir (created when missing):
+// dir/indexName is the index file, the page files lie next to it (djvmcvt -i).
+Status makeIndirect(const std::filesystem::path& bundled, const std::filesystem::path& dir,
+                    const std::string& indexName = "index.djvu");
+// Copies the first `bytes` bytes of source to target; fails when source is not longer.
+Status writeTruncatedCopy(const std::filesystem::path& source, const std::filesystem::path& target,
+                          std::size_t bytes);
+// Copies source to target with `replacement` written over the bytes at `offset`; fails when
+// the range does not lie inside the file.
+Status writeCorruptedCopy(const std::filesystem::path& source, const std::filesystem::path& target,
+                          std::size_t offset, const std::vector<std::uint8_t>& replacement);
+
+// What the djvulibre tools report about one page.
+struct PageInfo {
+  int width = 0;     // unturned width in pixels (djvused "size")
+  int height = 0;    // unturned height in pixels
+  int dpi = 0;       // resolution from the information chunk
+  int rotation = 0;  // degrees counter-clockwise: 0, 90, 180, 270
+};
+
+// Number of pages of a document (djvused "n"); nullopt (and *error) on failure.
+std::optional<int> probePageCount(const std::filesystem::path& path, std::string* error = nullptr);
+// Size, resolution and rotation of page `page` (1-based) through djvused; nullopt on failure.
+std::optional<PageInfo> probePage(const std::filesystem::path& path, int page,
+                                  std::string* error = nullptr);
+// The hidden text of page `page` (1-based) as djvused prints it ("print-txt"); empty when the
+// page has none; nullopt on failure.
+std::optional<std::string> probeText(const std::filesystem::path& path, int page,
+                                     std::string* error = nullptr);
+// Renders page `page` (1-based) with ddjvu in format "pbm", "pgm" or "ppm" plus extra
+// options (e.g. "-subsample=3", "-mode=mask") and reads the result; nullopt on failure.
+std::optional<Raster> renderWithDdjvu(const std::filesystem::path& path, int page,
+                                      const std::string& format,
+                                      const std::vector<std::string>& options = {},
+                                      std::string* error = nullptr);
+
+}  // namespace quillet::fixture
