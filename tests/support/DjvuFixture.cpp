@@ -93,14 +93,11 @@ PageRect unite(const PageRect& a, const PageRect& b) {
 }
 
 PageRect resolvedRect(const ZoneSpec& zone, int pageWidth, int pageHeight) {
-  if (!zone.rect.empty() || zone.children.empty()) {
-    if (zone.rect.empty() && zone.kind == ZoneKind::Page) return {0, 0, pageWidth, pageHeight};
-    return zone.rect;
-  }
+  if (!zone.rect.empty()) return zone.rect;
+  if (zone.kind == ZoneKind::Page) return {0, 0, pageWidth, pageHeight};
   PageRect all;
   for (const ZoneSpec& child : zone.children)
     all = unite(all, resolvedRect(child, pageWidth, pageHeight));
-  if (all.empty() && zone.kind == ZoneKind::Page) return {0, 0, pageWidth, pageHeight};
   return all;
 }
 
@@ -388,8 +385,14 @@ std::optional<PageInfo> probePage(const std::filesystem::path& path, int page, s
 std::optional<std::string> probeText(const std::filesystem::path& path, int page,
                                      std::string* error) {
   if (page < 1) return failWith<std::string>(error, "pages count from 1");
-  return toolOutput(
-      {"djvused", "-e", "select " + std::to_string(page) + "; print-txt", path.string()}, error);
+  const std::string select = "select " + std::to_string(page) + "; ";
+  // print-txt shows an empty page zone for a page without text, so look for the chunk first.
+  std::optional<std::string> chunks =
+      toolOutput({"djvused", "-e", select + "dump", path.string()}, error);
+  if (!chunks) return std::nullopt;
+  if (chunks->find("TXTa") == std::string::npos && chunks->find("TXTz") == std::string::npos)
+    return std::string();
+  return toolOutput({"djvused", "-e", select + "print-txt", path.string()}, error);
 }
 
 std::optional<Raster> renderWithDdjvu(const std::filesystem::path& path, int page,

@@ -51,9 +51,8 @@ enum class ZoneKind {
 };
 
 // One zone of a hidden text layer. A zone carries either text (a leaf) or children; the
-// text of a zone that has children is ignored. An empty rect on a zone with children is
-// filled in with the union of its children's rects when the page is written (a Page zone
-// with an empty rect and no children covers the whole page).
+// text of a zone that has children is ignored. When the page is written, an empty rect is
+// filled in: a Page zone covers the whole page, any other zone the union of its children.
 struct ZoneSpec {
   ZoneKind kind = ZoneKind::Page;
   PageRect rect;
@@ -66,8 +65,8 @@ struct ZoneSpec {
 
 // The rects of all Word zones of a tree, in pre-order (handy as PageSpec::ink).
 std::vector<PageRect> wordRects(const ZoneSpec& root);
-// The tree as a djvused text S-expression, empty parent rects filled in as described above;
-// pageWidth/pageHeight are used for an empty Page rect.
+// The tree as a djvused text S-expression with empty rects filled in as described above;
+// pageWidth/pageHeight give the rect of a Page zone that has none.
 std::string zoneSExpression(const ZoneSpec& root, int pageWidth, int pageHeight);
 
 // Colour of the foreground marks (blits) whose bounding box meets rect (whole page when
@@ -100,7 +99,9 @@ struct PageSpec {
   std::optional<ZoneSpec> text;          // hidden text layer (djvused set-txt); none when unset
   int rotation = 0;                      // 0, 90, 180 or 270 degrees counter-clockwise
   std::optional<Background> background;  // IW44 background (c44)
-  std::vector<ColourZone> foreground;    // FGbz palette; empty = no foreground colours
+  // FGbz palette; empty = no foreground colours. djvumake adds a white background to a
+  // page with foreground colours when none is given.
+  std::vector<ColourZone> foreground;
 
   // The mask as it will be encoded: bitmap (or a blank page) plus ink; row 0 = bottom.
   Bitmap maskBitmap() const;
@@ -113,6 +114,7 @@ Status writePage(const std::filesystem::path& path, const PageSpec& page);
 Status bundlePages(const std::filesystem::path& path,
                    const std::vector<std::filesystem::path>& pages);
 // Writes every page to a scratch folder and bundles them into path; needs at least one page.
+// The component files are named p0001.djvu, p0002.djvu, ... (also in an indirect copy).
 Status writeBundled(const std::filesystem::path& path, const std::vector<PageSpec>& pages);
 // Converts a bundled document into an indirect one in folder dir (created when missing):
 // dir/indexName is the index file, the page files lie next to it (djvmcvt -i).
@@ -140,7 +142,7 @@ std::optional<int> probePageCount(const std::filesystem::path& path, std::string
 std::optional<PageInfo> probePage(const std::filesystem::path& path, int page,
                                   std::string* error = nullptr);
 // The hidden text of page `page` (1-based) as djvused prints it ("print-txt"); empty when the
-// page has none; nullopt on failure.
+// page has no text chunk; nullopt on failure.
 std::optional<std::string> probeText(const std::filesystem::path& path, int page,
                                      std::string* error = nullptr);
 // Renders page `page` (1-based) with ddjvu in format "pbm", "pgm" or "ppm" plus extra
