@@ -14,6 +14,12 @@ namespace {
 
 constexpr int kMaxPageSide = 32767;  // the information chunk stores 16-bit sizes
 
+// A caller's relative path that starts with '-' would read as an option to the tools.
+std::string toolArg(const std::filesystem::path& path) {
+  const std::string text = path.string();
+  return !text.empty() && text[0] == '-' ? "./" + text : text;
+}
+
 Status run(const std::vector<std::string>& argv, CommandResult* out = nullptr) {
   CommandResult result = runCommand(argv);
   if (out) *out = result;
@@ -298,7 +304,7 @@ Status bundlePages(const std::filesystem::path& path,
   if (!scratch.valid()) return Status::failure("cannot create a scratch folder");
   const auto built = scratch.file("bundle.djvu");
   std::vector<std::string> argv = {"djvm", "-c", built.string()};
-  for (const auto& page : pages) argv.push_back(page.string());
+  for (const auto& page : pages) argv.push_back(toolArg(page));
   if (Status s = run(argv); !s) return s;
   return publish(built, path);
 }
@@ -326,7 +332,7 @@ Status makeIndirect(const std::filesystem::path& bundled, const std::filesystem:
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec) return Status::failure("cannot create " + dir.string() + ": " + ec.message());
-  return run({"djvmcvt", "-i", bundled.string(), dir.string(), indexName});
+  return run({"djvmcvt", "-i", toolArg(bundled), toolArg(dir), indexName});
 }
 
 Status writeTruncatedCopy(const std::filesystem::path& source, const std::filesystem::path& target,
@@ -351,8 +357,21 @@ Status writeCorruptedCopy(const std::filesystem::path& source, const std::filesy
   return writeText(target, *data);
 }
 
+std::optional<std::size_t> findChunk(const std::filesystem::path& path, const std::string& id,
+                                     int nth) {
+  if (id.size() != 4 || nth < 0) return std::nullopt;
+  std::optional<std::string> data = readAll(path);
+  if (!data) return std::nullopt;
+  size_t at = 0;
+  for (int seen = 0;; ++seen, ++at) {
+    at = data->find(id, at);
+    if (at == std::string::npos) return std::nullopt;
+    if (seen == nth) return at;
+  }
+}
+
 std::optional<int> probePageCount(const std::filesystem::path& path, std::string* error) {
-  std::optional<std::string> out = toolOutput({"djvused", "-e", "n", path.string()}, error);
+  std::optional<std::string> out = toolOutput({"djvused", "-e", "n", toolArg(path)}, error);
   if (!out) return std::nullopt;
   const int count = leadingNumber(*out);
   if (count < 0) return failWith<int>(error, "unexpected djvused output: " + *out);
@@ -362,7 +381,7 @@ std::optional<int> probePageCount(const std::filesystem::path& path, std::string
 std::optional<PageInfo> probePage(const std::filesystem::path& path, int page, std::string* error) {
   if (page < 1) return failWith<PageInfo>(error, "pages count from 1");
   std::optional<std::string> out = toolOutput(
-      {"djvused", "-e", "select " + std::to_string(page) + "; size; dump", path.string()}, error);
+      {"djvused", "-e", "select " + std::to_string(page) + "; size; dump", toolArg(path)}, error);
   if (!out) return std::nullopt;
   PageInfo info;
   info.width = fieldAfter(*out, "width=");
@@ -388,11 +407,11 @@ std::optional<std::string> probeText(const std::filesystem::path& path, int page
   const std::string select = "select " + std::to_string(page) + "; ";
   // print-txt shows an empty page zone for a page without text, so look for the chunk first.
   std::optional<std::string> chunks =
-      toolOutput({"djvused", "-e", select + "dump", path.string()}, error);
+      toolOutput({"djvused", "-e", select + "dump", toolArg(path)}, error);
   if (!chunks) return std::nullopt;
   if (chunks->find("TXTa") == std::string::npos && chunks->find("TXTz") == std::string::npos)
     return std::string();
-  return toolOutput({"djvused", "-e", select + "print-txt", path.string()}, error);
+  return toolOutput({"djvused", "-e", select + "print-txt", toolArg(path)}, error);
 }
 
 std::optional<Raster> renderWithDdjvu(const std::filesystem::path& path, int page,
@@ -409,7 +428,7 @@ std::optional<Raster> renderWithDdjvu(const std::filesystem::path& path, int pag
   const auto out = scratch.file("render." + format);
   std::vector<std::string> argv = {"ddjvu", "-format=" + format, "-page=" + std::to_string(page)};
   argv.insert(argv.end(), options.begin(), options.end());
-  argv.push_back(path.string());
+  argv.push_back(toolArg(path));
   argv.push_back(out.string());
   if (Status s = run(argv); !s) return failWith<Raster>(error, s.message);
   return readPnm(out, error);

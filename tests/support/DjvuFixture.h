@@ -128,6 +128,13 @@ Status writeTruncatedCopy(const std::filesystem::path& source, const std::filesy
 Status writeCorruptedCopy(const std::filesystem::path& source, const std::filesystem::path& target,
                           std::size_t offset, const std::vector<std::uint8_t>& replacement);
 
+// Offset of the `nth` (0-based) occurrence of a 4-byte chunk id such as "Sjbz" or "TXTz" in
+// the file, pointing at the id (its 4-byte big-endian size follows, then the data at
+// offset + 8); nullopt when there is no such occurrence or the file cannot be read. Meant for
+// aiming writeCorruptedCopy at one page's data.
+std::optional<std::size_t> findChunk(const std::filesystem::path& path, const std::string& id,
+                                     int nth = 0);
+
 // What the djvulibre tools report about one page.
 struct PageInfo {
   int width = 0;     // unturned width in pixels (djvused "size")

@@ -484,6 +484,32 @@ TEST_F(FixtureTest, CorruptedCopyChangesOnlyTheGivenBytes) {
   EXPECT_FALSE(std::filesystem::exists(file("x.djvu")));
 }
 
+TEST_F(FixtureTest, FindChunkAimsCorruptionAtOnePage) {
+  ASSERT_TRUE(writeBundled(file("book.djvu"), threePages()));
+  const std::string whole = fileBytes(file("book.djvu"));
+  std::optional<std::size_t> first = findChunk(file("book.djvu"), "Sjbz", 0);
+  std::optional<std::size_t> second = findChunk(file("book.djvu"), "Sjbz", 1);
+  ASSERT_TRUE(first && second);
+  EXPECT_LT(*first, *second);
+  EXPECT_EQ(whole.substr(*second, 4), "Sjbz");
+  EXPECT_FALSE(findChunk(file("book.djvu"), "Sjbz", 3));
+  EXPECT_FALSE(findChunk(file("book.djvu"), "Sjb", 0));
+  EXPECT_FALSE(findChunk(file("missing.djvu"), "Sjbz", 0));
+
+  // Garbage in the mask data of page 2 breaks that page only.
+  const std::vector<std::uint8_t> junk(8, 0xa5);
+  Status s = writeCorruptedCopy(file("book.djvu"), file("bad.djvu"), *second + 8, junk);
+  ASSERT_TRUE(s) << s.message;
+  std::string error;
+  EXPECT_EQ(probePageCount(file("bad.djvu"), &error), 3) << error;
+  EXPECT_TRUE(renderWithDdjvu(file("bad.djvu"), 1, "pgm", {}, &error)) << error;
+  EXPECT_TRUE(renderWithDdjvu(file("bad.djvu"), 3, "pgm", {}, &error)) << error;
+  std::optional<Raster> broken = renderWithDdjvu(file("bad.djvu"), 2, "pbm", {}, &error);
+  std::optional<Raster> intact = renderWithDdjvu(file("book.djvu"), 2, "pbm", {}, &error);
+  ASSERT_TRUE(intact) << error;
+  EXPECT_TRUE(!broken || broken->samples != intact->samples);
+}
+
 // --- refusals ------------------------------------------------------------------------------
 
 struct BadSpecCase {
