@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/Component.h"
+
+namespace quillet {
+
+// Finds the connected areas of ink that no word covers on one page.
+class LayoutAnalysis {
+ public:
+  // Residual mask being analysed: width x height bytes, row 0 the bottom row.
+  // Not owned; set only while the analysis runs.
+  const uint8_t* data = nullptr;
+  int32_t width = 0;      // pixels
+  int32_t height = 0;     // pixels
+  int32_t threshold = 0;  // a residual byte above it is ink (128 once set up)
+  // Components in the order reflow takes them from the end: bottom band first,
+  // right to left within a band.
+  std::vector<Component> components;
+
+  int32_t ComponentCount() const { return static_cast<int32_t>(components.size()); }
+
+  // Replaces `components` with the components of `data`: flood fill of the pixels above
+  // `threshold` (the outermost rows and columns never count), single pixels dropped,
+  // components nested in another within a 10-row window removed, then ordered by bands.
+  // Returns false, with `components` empty, when a work buffer cannot be allocated;
+  // nothing is written outside the buffers it owns.
+  bool FindComponents();
+};
+
+// The order steps of FindComponents, usable on any list: removes every component that lies
+// inside another one near it (the window reaches 10 rows beyond either), keeping the order of
+// the others. The list must run by lowest row, bottom first.
+void RemoveNestedComponents(std::vector<Component>& components);
+
+// Reorders neighbours that share rows so that, within a band, the right edges fall from the
+// front of the list towards its end.
+void OrderComponentBands(std::vector<Component>& components);
+
+}  // namespace quillet

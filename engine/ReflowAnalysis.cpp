@@ -1,0 +1,115 @@
+#include "engine/ReflowAnalysis.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <utility>
+
+namespace quillet {
+
+namespace {
+
+int32_t Clamp(int32_t v, int32_t limit) {
+  return std::clamp(v, 0, std::max(limit - 1, 0));
+}
+
+void Append(std::vector<ReflowItem>& items, int32_t kind, bool lineBreak, int32_t x0, int32_t y0,
+            int32_t x1, int32_t y1, int32_t width, int32_t height) {
+  ReflowItem item;
+  item.kind = kind;
+  item.lineBreak = lineBreak ? 1 : 0;
+  item.x0 = Clamp(std::min(x0, x1), width);
+  item.y0 = Clamp(std::min(y0, y1), height);
+  item.x1 = Clamp(std::max(x0, x1), width);
+  item.y1 = Clamp(std::max(y0, y1), height);
+  items.push_back(item);
+}
+
+}  // namespace
+
+bool CollectReflowItems(ReflowData& reflow, std::span<const WordBox> words,
+                        const LayoutAnalysis* analysis, int32_t width, int32_t height) {
+  reflow.items.clear();
+  if (words.empty()) return true;
+  const std::vector<Component>* components = analysis ? &analysis->components : nullptr;
+  const size_t componentCount = components ? components->size() : 0;
+  try {
+    reflow.items.reserve(words.size() + componentCount);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+
+  ptrdiff_t k = static_cast<ptrdiff_t>(componentCount) - 1;
+  for (WordBox word : words) {
+    // A text layer is outside input: a zone may give its corners in either order.
+    if (word.xMin > word.xMax) std::swap(word.xMin, word.xMax);
+    if (word.yMin > word.yMax) std::swap(word.yMin, word.yMax);
+    while (k >= 0) {
+      const Component& c = (*components)[k];
+      if (c.yMax < word.yMin) break;
+      // Taken when wholly above the word, or in its rows but not to its right.
+      if (c.yMin >= word.yMax || c.xMin <= word.xMax) {
+        Append(reflow.items, kReflowPicture, false, c.xMin, c.yMin, c.xMax, c.yMax, width, height);
+        --k;
+      } else {
+        break;
+      }
+    }
+    const bool shortLine = static_cast<int64_t>(word.xMax) * 10 < static_cast<int64_t>(width) * 8;
+    Append(reflow.items, kReflowWord, word.endsLine && shortLine, word.xMin, word.yMin, word.xMax,
+           word.yMax, width, height);
+  }
+  return true;
+}
+
+bool AnalyseInk(ReflowData& reflow, const uint8_t* ink, int32_t width, int32_t height,
+                std::span<const WordBox> words) {
+  reflow.analysis.reset();
+  reflow.bufferSize = width > 0 && height > 0 ? width * height : 0;
+  std::unique_ptr<LayoutAnalysis> analysis(new (std::nothrow) LayoutAnalysis);
+  if (!analysis) {
+    CollectReflowItems(reflow, words, nullptr, width, height);
+    return false;
+  }
+  if (!CollectReflowItems(reflow, words, nullptr, width, height)) {
+    reflow.analysis = std::move(analysis);
+    return false;
+  }
+  if (ink == nullptr || reflow.bufferSize == 0) {
+    reflow.analysis = std::move(analysis);
+    return true;
+  }
+
+  const size_t size = static_cast<size_t>(reflow.bufferSize);
+  std::unique_ptr<uint8_t[]> work(new (std::nothrow) uint8_t[size]);
+  if (!work) {
+    reflow.analysis = std::move(analysis);
+    return false;
+  }
+  for (size_t p = 0; p < size; ++p) work[p] = ink[p] != 0 ? 255 : 0;
+  for (const ReflowItem& item : reflow.items) {
+    for (int32_t y = item.y0; y <= item.y1; ++y) {
+      std::memset(work.get() + static_cast<size_t>(y) * width + item.x0, 0,
+                  static_cast<size_t>(item.x1 - item.x0 + 1));
+    }
+  }
+
+  analysis->data = work.get();
+  analysis->width = width;
+  analysis->height = height;
+  analysis->threshold = 128;
+  const bool found = analysis->FindComponents();
+  analysis->data = nullptr;
+  bool ok = found;
+  if (found && !CollectReflowItems(reflow, words, analysis.get(), width, height)) {
+    // The first list was dropped by the failed rebuild; words alone need less room.
+    ok = false;
+    analysis->components.clear();
+    CollectReflowItems(reflow, words, nullptr, width, height);
+  }
+  reflow.analysis = std::move(analysis);
+  return ok;
+}
+
+}  // namespace quillet

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "engine/LayoutAnalysis.h"
+#include "engine/ReflowData.h"
+
+namespace quillet {
+
+// A word zone of the text layer in ink-buffer pixels (rows count from the bottom),
+// as the reflow analysis reads it.
+struct WordBox {
+  int32_t xMin = 0;
+  int32_t yMin = 0;
+  int32_t xMax = 0;
+  int32_t yMax = 0;
+  bool endsLine = false;  // the zone has no next sibling: it is the last word of its line
+};
+
+// Rebuilds `reflow.items` from `words` (pre-order of the text tree) and, when `analysis` is
+// given, its components, merged between the words in reading order. `width` x `height` is the
+// ink buffer's size in pixels; rectangles are clamped into it. Returns false, with no items,
+// only when the list cannot be allocated.
+bool CollectReflowItems(ReflowData& reflow, std::span<const WordBox> words,
+                        const LayoutAnalysis* analysis, int32_t width, int32_t height);
+
+// Analyses an ink buffer (`width` x `height` bytes, row 0 the bottom row, not owned) against
+// the words that cover it and fills `reflow` (items, analysis, buffer size). Returns false
+// when the work buffers cannot be allocated: the page then keeps its word items, without
+// picture blocks, and an analysis without components, so its markers stay valid.
+bool AnalyseInk(ReflowData& reflow, const uint8_t* ink, int32_t width, int32_t height,
+                std::span<const WordBox> words);
+
+}  // namespace quillet

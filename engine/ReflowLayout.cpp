@@ -1,0 +1,154 @@
+#include "engine/ReflowLayout.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace quillet {
+
+std::unique_ptr<uint8_t[]> LayoutReflowItems(ReflowData& reflow, const uint8_t* ink, int32_t width,
+                                             int32_t height, int32_t viewWidth, int32_t viewHeight,
+                                             int32_t gapLimit, int32_t lineSpacing,
+                                             int32_t& usedWidth, int32_t& usedHeight) {
+  if (ink == nullptr || width <= 0 || height <= 0) return nullptr;
+  const size_t stride = static_cast<size_t>(width);
+  const size_t size = stride * static_cast<size_t>(height);
+  std::unique_ptr<uint8_t[]> out(new (std::nothrow) uint8_t[size]);
+  if (!out) return nullptr;
+  std::memset(out.get(), 255, size);
+
+  const int32_t c = std::min(viewWidth, width);
+  usedWidth = c;
+  usedHeight = viewHeight;
+  if (reflow.upMarker < 0 && reflow.downMarker < 0) reflow.upMarker = 0;
+  // A marker restored from a hand-edited history may be negative on its own.
+  if (reflow.upMarker < 0) reflow.upMarker = 0;
+
+  const int32_t count = reflow.ItemCount();
+  const int32_t first = reflow.upMarker;
+  int32_t x = 0;
+  int32_t top = 0;
+  int32_t bottom = 0;
+  int32_t inkBottom = 0;  // first row below every pixel written so far
+  int32_t i = first;
+  bool stoppedEarly = false;
+  while (i < count) {
+    const ReflowItem& item = reflow.items[i];
+    const int32_t w = item.x1 - item.x0;
+    const int32_t h = item.y1 - item.y0;
+    // The item covers w + 1 columns; testing w alone would let its last column fall
+    // outside the view, or outside the row when the view is as wide as the page.
+    if (w + 1 + x > c && x != 0) {
+      top = bottom;
+      x = 0;
+    }
+    // A line is as high as its tallest item plus the spacing. Growing only for items taller
+    // than the line plus another spacing would let them run into the next line, and would
+    // give a line that starts with an item of at most 5 rows no height at all.
+    if (top + h + lineSpacing > bottom) bottom = top + h + lineSpacing;
+    // The first item of a screen is always placed, so paging always moves on, even past an
+    // item as tall as the page.
+    if (i != first) {
+      if (bottom > usedHeight && h < viewHeight / 3) {
+        stoppedEarly = true;
+        break;
+      }
+      // Rows of a short item may reach below the line's bottom; they must stay in the buffer.
+      if (bottom >= height || top + h >= height) {
+        stoppedEarly = true;
+        break;
+      }
+    }
+    usedWidth = std::max(usedWidth, std::min(x + w + 1, width));
+    usedHeight = std::max(usedHeight, std::max(bottom, top + h + 1));
+
+    const int32_t rows = std::min(h, height - 1 - top);
+    const int32_t cols = std::min(w, width - 1 - x);
+    for (int32_t k = 0; k <= rows; ++k) {
+      const int32_t sourceRow = item.y1 - k;
+      if (sourceRow < 0 || sourceRow >= height) continue;
+      const uint8_t* src = ink + static_cast<size_t>(sourceRow) * stride;
+      uint8_t* dst = out.get() + static_cast<size_t>(top + k) * stride + x;
+      for (int32_t l = 0; l <= cols; ++l) {
+        const int32_t sourceColumn = item.x0 + l;
+        if (sourceColumn < 0 || sourceColumn >= width) continue;
+        const uint8_t v = src[sourceColumn];
+        if (v != 0) dst[l] = static_cast<uint8_t>(255 - v);
+      }
+    }
+    inkBottom = std::max(inkBottom, top + rows + 1);
+
+    if (i + 1 < count) {
+      const ReflowItem& next = reflow.items[i + 1];
+      int32_t gap = next.x0 - item.x1;
+      // An item that starts left of this one's right edge is beside it only when the two
+      // share rows on the page; otherwise it begins another line or block, and keeping the
+      // negative gap would draw it over this one.
+      const bool shareRows = next.y0 <= item.y1 && item.y0 <= next.y1;
+      if (gap < -gapLimit || (gap < 0 && !shareRows)) gap = gapLimit;
+      // A narrow item followed by one starting further left could put x before column 0;
+      // holding it at 0 keeps every pixel of the next item on the screen.
+      x = std::max(x + w + gap, 0);
+    }
+    ++i;
+    if ((item.lineBreak & 0xff) != 0) {
+      x = 0;
+      top = bottom + lineSpacing;
+    }
+  }
+
+  reflow.downMarker = i;
+  if (!stoppedEarly) {
+    // The rule starts below the lowest written row so it never covers a descender.
+    const int32_t start = std::max(bottom, inkBottom);
+    const int32_t end = std::min(viewHeight, height);
+    for (int32_t r = std::max(start, 0); r < end; ++r) {
+      const uint8_t level = (r < start + 2 || r > viewHeight - 3) ? 0 : 128;
+      std::memset(out.get() + static_cast<size_t>(r) * stride, level, stride);
+    }
+  }
+  return out;
+}
+
+void FitPreviousReflowScreen(ReflowData& reflow, int32_t viewWidth, int32_t viewHeight,
+                             int32_t gapLimit, int32_t lineSpacing) {
+  const int32_t count = reflow.ItemCount();
+  int32_t start = reflow.upMarker;
+  if (start < 0 || start > count) start = count;
+  reflow.downMarker = start;
+
+  int32_t x = 0;
+  int32_t top = 0;
+  int32_t bottom = 0;
+  for (int32_t i = start; i >= 0; --i) {
+    if (i == count) continue;
+    const ReflowItem& item = reflow.items[i];
+    const int32_t w = item.x1 - item.x0;
+    const int32_t h = item.y1 - item.y0;
+    if (w + x > viewWidth && x != 0) {
+      top = bottom;
+      x = 0;
+    }
+    if (top + h + lineSpacing > bottom) bottom = top + h + lineSpacing;
+    if (bottom > viewHeight) {
+      if (i == start && i > 0) {
+        // The first item shown overflows the view on its own; fitting the screen before it
+        // without it keeps the previous screen from being this same screen again.
+        x = 0;
+        top = 0;
+        bottom = 0;
+        continue;
+      }
+      reflow.upMarker = i;
+      return;
+    }
+    x = x + w + gapLimit;
+    if ((item.lineBreak & 0xff) != 0) {
+      top = bottom + lineSpacing;
+      x = 0;
+    }
+  }
+  reflow.upMarker = 0;
+}
+
+}  // namespace quillet

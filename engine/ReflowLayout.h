@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/ReflowData.h"
+
+namespace quillet {
+
+// Layout constants the viewer passes, in pixels.
+inline constexpr int32_t kReflowGapLimit = 10;    // gap after a jump back towards the left margin
+inline constexpr int32_t kReflowLineSpacing = 5;  // added below every line and after a line break
+
+// Lays out one screen of `reflow.items` from the up marker on, copying their pixels from `ink`
+// (`width` x `height` bytes, row 0 the bottom row, not owned), and sets the down marker.
+// Returns a new width x height luminance buffer (row stride = width, top row first, 255 white)
+// owned by the caller, or null when there is no ink or the buffer cannot be allocated (the
+// markers then stay as they were). `usedWidth` and `usedHeight` receive the size the screen
+// uses, at least the view's height and min(view width, width). Nothing is written outside the
+// buffer, and every placed item is copied whole.
+std::unique_ptr<uint8_t[]> LayoutReflowItems(ReflowData& reflow, const uint8_t* ink, int32_t width,
+                                             int32_t height, int32_t viewWidth, int32_t viewHeight,
+                                             int32_t gapLimit, int32_t lineSpacing,
+                                             int32_t& usedWidth, int32_t& usedHeight);
+
+// Works backwards from the up marker and sets it to the first item of the previous screen
+// of `viewWidth` x `viewHeight` pixels; the down marker takes the old up marker (the item
+// count when it was not set). The previous screen always starts before the current one
+// unless the current one starts at item 0.
+void FitPreviousReflowScreen(ReflowData& reflow, int32_t viewWidth, int32_t viewHeight,
+                             int32_t gapLimit, int32_t lineSpacing);
+
+}  // namespace quillet
