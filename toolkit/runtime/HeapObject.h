@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <new>
 
 #include "toolkit/runtime/Heap.h"
 
@@ -25,6 +27,18 @@
   }                                                                                    \
   static void* operator new(std::size_t, void* place) noexcept {                       \
     return place;                                                                      \
+  }                                                                                    \
+  static void* operator new(std::size_t size, const std::nothrow_t&) noexcept {        \
+    return ::quillet::HeapAllocate(size);                                              \
+  }                                                                                    \
+  static void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {      \
+    return ::quillet::HeapAllocate(size);                                              \
+  }                                                                                    \
+  static void operator delete(void* block, const std::nothrow_t&) noexcept {           \
+    ::quillet::HeapRelease(block);                                                     \
+  }                                                                                    \
+  static void operator delete[](void* block, const std::nothrow_t&) noexcept {         \
+    ::quillet::HeapRelease(block);                                                     \
   }                                                                                    \
   static void operator delete(void* block) noexcept {                                  \
     ::quillet::HeapRelease(block);                                                     \

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -307,11 +308,16 @@ TEST(HeapObjectTest, CreationGoesThroughTheHeapAndFailsWithoutConstructing) {
   delete[] array;
   EXPECT_EQ(Probe::destroyed, 5);
 
+  Probe* nothrow = new (std::nothrow) Probe;
+  ASSERT_NE(nothrow, nullptr);
+  delete nothrow;
+
   heap.failing = true;
   EXPECT_EQ(new Probe, nullptr);
+  EXPECT_EQ(new (std::nothrow) Probe, nullptr);
   EXPECT_EQ(new (__FILE__, __LINE__) Probe, nullptr);
   EXPECT_EQ(new Probe[4], nullptr);
-  EXPECT_EQ(Probe::constructed, 5);
+  EXPECT_EQ(Probe::constructed, 6);
   EXPECT_EQ(heap.LiveBlocks(), 0u);
 }
 
