@@ -74,7 +74,9 @@ class DescriptionNode : public HeapObject {
   uint16_t ChildCount() const { return children_ ? children_->Count() : 0; }
   uint16_t PropertyCount() const { return properties_ ? properties_->Count() : 0; }
   // Child / property at index, owned by this node; null when index is out of range.
-  DescriptionNode* Child(uint16_t index) const { return children_ ? children_->Item(index) : nullptr; }
+  DescriptionNode* Child(uint16_t index) const {
+    return children_ ? children_->Item(index) : nullptr;
+  }
   DescriptionNode* Property(uint16_t index) const {
     return properties_ ? properties_->Item(index) : nullptr;
   }
@@ -86,8 +88,7 @@ class DescriptionNode : public HeapObject {
   // First child with that name (null: any) and type (null: any; nodes without
   // type never match a type): direct children first, then, when deep, each
   // child's subtree in order. Null when none; owned by this node's tree.
-  DescriptionNode* FindChild(const char* name, const char* type = nullptr,
-                             bool deep = false) const;
+  DescriptionNode* FindChild(const char* name, const char* type = nullptr, bool deep = false) const;
   // FindChild, or Empty() instead of null.
   DescriptionNode* ChildOrEmpty(const char* name, const char* type = nullptr,
                                 bool deep = false) const;
