@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "toolkit/graphics/BlockSurface.h"
+#include "toolkit/graphics/CompositeFilter.h"
+#include "toolkit/graphics/GraphicsRegistry.h"
+#include "toolkit/graphics/MemorySurface.h"
+#include "toolkit/graphics/OffscreenSurface.h"
+#include "toolkit/runtime/BlockStore.h"
+#include "toolkit/runtime/Heap.h"
+
+namespace quillet {
+namespace {
+
+// A resource holding named parts, standing in for an icon family.
+class FakeFamily : public GraphicsResource {
+ public:
+  explicit FakeFamily(const char* name) : GraphicsResource(name) {}
+  GraphicsResource left{"Left"};
+  GraphicsResource right{"Right"};
+};
+
+class FakeFamilyKind : public GraphicsKind {
+ public:
+  FakeFamilyKind() : GraphicsKind("IconFamily", kIconFamilies) {}
+  GraphicsResource* Create(const DescriptionNode&, VfsFolder&) override { return nullptr; }
+  GraphicsResource* FindImage(GraphicsResource& family, const char* name) override {
+    auto& f = static_cast<FakeFamily&>(family);
+    if (f.left.NameIs(name)) return &f.left;
+    if (f.right.NameIs(name)) return &f.right;
+    return nullptr;
+  }
+};
+
+TEST(GraphicsRegistryTest, PredefinedFiltersInOrderNamedByClassWord) {
+  GraphicsRegistry registry;
+  EXPECT_EQ(GraphicsRegistry::Current(), &registry);
+  const char* names[] = {"NullFilter",  "GrayFilter",  "CompositeFilter", "LightFilter",
+                         "ShadeFilter", "AddFilter",   "SubFilter",       "GlassFilter",
+                         "AlphaFilter", "BlendFilter", "InverseFilter"};
+  ASSERT_EQ(registry.PredefinedFilters().Count(), 11);
+  for (uint16_t i = 0; i < 11; ++i) {
+    SCOPED_TRACE(names[i]);
+    EXPECT_STREQ(registry.PredefinedFilters().Item(i)->Name(), names[i]);
+    EXPECT_EQ(registry.FilterNamed(names[i]), registry.PredefinedFilters().Item(i));
+  }
+  EXPECT_EQ(registry.FilterNamed("grayFilter"), nullptr);
+  EXPECT_EQ(registry.FilterNamed(nullptr), nullptr);
+  EXPECT_EQ(GraphicsRegistry::PredefinedGrayFilter(), registry.FilterNamed("GrayFilter"));
+  EXPECT_EQ(GraphicsRegistry::PredefinedGlassFilter(), registry.FilterNamed("GlassFilter"));
+  CompositeFilter* composite = GraphicsRegistry::PredefinedCompositeFilter();
+  ASSERT_EQ(composite, registry.FilterNamed("CompositeFilter"));
+  EXPECT_EQ(composite->First(), registry.FilterNamed("NullFilter"));
+
+  // Painting through the predefined NullFilter leaves the pixel alone.
+  Pixel565 p = 0x1234;
+  registry.FilterNamed("NullFilter")->PaintColor(&p, Color(255, 255, 255));
+  EXPECT_EQ(p, 0x1234);
+
+  // Re-pointing the composite: null stands for the NullFilter.
+  composite->SetFilters(GraphicsRegistry::PredefinedGrayFilter(), nullptr);
+  EXPECT_EQ(composite->Second(), registry.FilterNamed("NullFilter"));
+  Color c(30, 60, 90);
+  composite->FilterColor(c);
+  EXPECT_EQ(c, Color(60, 60, 60));
+}
+
+TEST(GraphicsRegistryTest, RegistryGoneMeansNoPredefinedFilters) {
+  { GraphicsRegistry registry; }
+  EXPECT_EQ(GraphicsRegistry::Current(), nullptr);
+  EXPECT_EQ(GraphicsRegistry::PredefinedNullFilter(), nullptr);
+  EXPECT_EQ(GraphicsRegistry::PredefinedCompositeFilter(), nullptr);
+}
+
+class RegistryLookupTest : public ::testing::Test {
+ protected:
+  RegistryLookupTest() {
+    kind_ = registry_.AddKind(new FakeFamilyKind());
+    main_ = Add("Main");
+    extra_ = Add("Extra");
+    main_->Bitmaps().Add(new GraphicsResource("Logo"));
+    extra_->Bitmaps().Add(new GraphicsResource("Logo"));
+    extra_->Bitmaps().Add(new GraphicsResource("Back"));
+    main_->Fonts().Add(new GraphicsResource("Small"));
+    extra_->Fonts().Add(new GraphicsResource("Big"));
+    auto* tools = new FakeFamily("Tools");
+    tools->SetKind(kind_);
+    extra_->IconFamilies().Add(tools);
+    auto* arrows = new FakeFamily("Arrows");
+    arrows->SetKind(kind_);
+    main_->IconFamilies().Add(arrows);
+  }
+  GraphicsSet* Add(const char* name) { return registry_.AddSet(new GraphicsSet(name)); }
+
+  GraphicsRegistry registry_;
+  GraphicsKind* kind_;
+  GraphicsSet* main_;
+  GraphicsSet* extra_;
+};
+
+TEST_F(RegistryLookupTest, QualifiedAndUnqualifiedNames) {
+  struct Case {
+    const char* what;
+    GraphicsResource* found;
+    GraphicsResource* expected;
+  } cases[] = {
+      {"first set wins", registry_.FindPlainBitmap("Logo"), main_->Bitmaps().Item(0)},
+      {"set qualifier", registry_.FindPlainBitmap("Extra.Logo"), extra_->Bitmaps().Item(0)},
+      {"searched in every set", registry_.FindPlainBitmap("Back"), extra_->Bitmaps().Item(1)},
+      {"only the named set is searched", registry_.FindPlainBitmap("Main.Back"), nullptr},
+      {"unknown set", registry_.FindPlainBitmap("Nope.Logo"), nullptr},
+      {"set name is a prefix only", registry_.FindPlainBitmap("Mai.Logo"), nullptr},
+      {"case-sensitive", registry_.FindPlainBitmap("logo"), nullptr},
+      {"font", registry_.FindFont("Big"), extra_->Fonts().Item(0)},
+      {"qualified font", registry_.FindFont("Main.Big"), nullptr},
+      {"icon family", registry_.FindIconFamily("Tools"), extra_->IconFamilies().Item(0)},
+      {"qualified icon family", registry_.FindIconFamily("Extra.Tools"),
+       extra_->IconFamilies().Item(0)},
+      {"null text", registry_.FindBitmap(nullptr), nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.found, c.expected);
+  }
+}
+
+TEST_F(RegistryLookupTest, FindBitmapFallsBackToIconImages) {
+  auto* tools = static_cast<FakeFamily*>(extra_->IconFamilies().Item(0));
+  auto* arrows = static_cast<FakeFamily*>(main_->IconFamilies().Item(0));
+  EXPECT_EQ(registry_.FindBitmap("Main.Logo"), main_->Bitmaps().Item(0));
+  EXPECT_EQ(registry_.FindBitmap("Tools.Left"), &tools->left);
+  EXPECT_EQ(registry_.FindBitmap("Arrows.Right"), &arrows->right);
+  EXPECT_EQ(registry_.FindBitmap("Extra.Tools.Right"), &tools->right);
+  EXPECT_EQ(registry_.FindBitmap("Main.Tools.Right"), nullptr);
+  EXPECT_EQ(registry_.FindBitmap("Tools.Middle"), nullptr);
+  EXPECT_EQ(registry_.FindBitmap("Left"), nullptr);
+  // Plain bitmap lookups never reach icon images.
+  EXPECT_EQ(registry_.FindPlainBitmap("Tools.Left"), nullptr);
+}
+
+TEST(SurfaceFactoryTest, ChoosesByFreeHeapAgainstTheReserve) {
+  SystemHeap heap(0x800000);
+  BlockStore store;
+  GraphicsRegistry registry;
+  std::unique_ptr<OffscreenSurface> roomy(registry.CreateSurface(Size(10, 10)));
+  ASSERT_NE(roomy, nullptr);
+  EXPECT_NE(dynamic_cast<MemorySurface*>(roomy.get()), nullptr);
+  EXPECT_EQ(roomy->GetSize(), Size(10, 10));
+  EXPECT_NE(roomy->Pixels(), nullptr);
+
+  registry.SetSurfaceReserve(0x800000);
+  std::unique_ptr<OffscreenSurface> tight(registry.CreateSurface(Size(10, 10)));
+  ASSERT_NE(tight, nullptr);
+  EXPECT_NE(dynamic_cast<BlockSurface*>(tight.get()), nullptr);
+  EXPECT_EQ(store.Count(), 1);
+  std::unique_ptr<OffscreenSurface> bare(registry.CreateSurface());
+  ASSERT_NE(bare, nullptr);
+  EXPECT_EQ(bare->Pixels(), nullptr);
+}
+
+}  // namespace
+}  // namespace quillet

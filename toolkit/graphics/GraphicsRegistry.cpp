@@ -1,0 +1,210 @@
+#include "toolkit/graphics/GraphicsRegistry.h"
+
+#include <cstring>
+
+#include "toolkit/graphics/AddFilter.h"
+#include "toolkit/graphics/AlphaFilter.h"
+#include "toolkit/graphics/BlendFilter.h"
+#include "toolkit/graphics/BlockSurface.h"
+#include "toolkit/graphics/CompositeFilter.h"
+#include "toolkit/graphics/Filter.h"
+#include "toolkit/graphics/GlassFilter.h"
+#include "toolkit/graphics/GrayFilter.h"
+#include "toolkit/graphics/InverseFilter.h"
+#include "toolkit/graphics/LightFilter.h"
+#include "toolkit/graphics/MemorySurface.h"
+#include "toolkit/graphics/NullFilter.h"
+#include "toolkit/graphics/ShadeFilter.h"
+#include "toolkit/graphics/SubFilter.h"
+#include "toolkit/runtime/Heap.h"
+
+namespace quillet {
+
+namespace {
+
+GraphicsRegistry* gRegistry = nullptr;
+
+// True when name is exactly the length bytes of text.
+bool NameEquals(const char* name, const char* text, size_t length) {
+  return name && std::strncmp(name, text, length) == 0 && name[length] == '\0';
+}
+
+enum List { kBitmapList, kIconFamilyList, kFontList };
+
+PtrArray<GraphicsResource>& ListOf(GraphicsSet& set, int list) {
+  switch (list) {
+    case kBitmapList:
+      return set.Bitmaps();
+    case kIconFamilyList:
+      return set.IconFamilies();
+    default:
+      return set.Fonts();
+  }
+}
+
+}  // namespace
+
+GraphicsRegistry::GraphicsRegistry() : previous_(gRegistry) {
+  gRegistry = this;
+  RegisterFilterClasses();
+  nullFilter_ = AddPredefined(new NullFilter("NullFilter"));
+  grayFilter_ = AddPredefined(new GrayFilter("GrayFilter"));
+  compositeFilter_ = static_cast<CompositeFilter*>(
+      AddPredefined(new CompositeFilter(nullFilter_, nullFilter_, "CompositeFilter")));
+  AddPredefined(new LightFilter("LightFilter"));
+  AddPredefined(new ShadeFilter("ShadeFilter"));
+  AddPredefined(new AddFilter(Color(), "AddFilter"));
+  AddPredefined(new SubFilter(Color(), "SubFilter"));
+  glassFilter_ = AddPredefined(new GlassFilter(Color(), "GlassFilter"));
+  AddPredefined(new AlphaFilter(128, "AlphaFilter"));
+  AddPredefined(new BlendFilter(Color(), 128, "BlendFilter"));
+  AddPredefined(new InverseFilter("InverseFilter"));
+}
+
+GraphicsRegistry::~GraphicsRegistry() {
+  // Sets go first: their resources may still refer to the kinds that made them.
+  sets_.Clear();
+  kinds_.Clear();
+  if (gRegistry == this) gRegistry = previous_;
+}
+
+void GraphicsRegistry::RegisterFilterClasses() {}
+
+GraphicsRegistry* GraphicsRegistry::Current() {
+  return gRegistry;
+}
+
+Filter* GraphicsRegistry::PredefinedNullFilter() {
+  return gRegistry ? gRegistry->nullFilter_ : nullptr;
+}
+
+Filter* GraphicsRegistry::PredefinedGrayFilter() {
+  return gRegistry ? gRegistry->grayFilter_ : nullptr;
+}
+
+Filter* GraphicsRegistry::PredefinedGlassFilter() {
+  return gRegistry ? gRegistry->glassFilter_ : nullptr;
+}
+
+CompositeFilter* GraphicsRegistry::PredefinedCompositeFilter() {
+  return gRegistry ? gRegistry->compositeFilter_ : nullptr;
+}
+
+Filter* GraphicsRegistry::AddPredefined(Filter* filter) {
+  if (!filter) return nullptr;
+  if (!filters_.Add(filter)) {
+    delete filter;
+    return nullptr;
+  }
+  return filter;
+}
+
+Filter* GraphicsRegistry::FilterNamed(const char* name) const {
+  if (!name) return nullptr;
+  for (uint16_t i = 0; i < filters_.Count(); ++i) {
+    Filter* filter = filters_.Item(i);
+    if (filter->Name() && std::strcmp(filter->Name(), name) == 0) return filter;
+  }
+  return nullptr;
+}
+
+FilterClass* GraphicsRegistry::AddFilterClass(FilterClass* filterClass) {
+  if (!filterClass) return nullptr;
+  if (!filterClasses_.Add(filterClass)) {
+    delete filterClass;
+    return nullptr;
+  }
+  return filterClass;
+}
+
+GraphicsKind* GraphicsRegistry::AddKind(GraphicsKind* kind) {
+  if (!kind) return nullptr;
+  if (!kinds_.Add(kind)) {
+    delete kind;
+    return nullptr;
+  }
+  return kind;
+}
+
+GraphicsSet* GraphicsRegistry::AddSet(GraphicsSet* set) {
+  if (!set) return nullptr;
+  if (!sets_.Add(set)) {
+    delete set;
+    return nullptr;
+  }
+  return set;
+}
+
+GraphicsResource* GraphicsRegistry::FindResource(int list, const char* setName, size_t setLength,
+                                                 const char* name, size_t nameLength) const {
+  for (uint16_t i = 0; i < sets_.Count(); ++i) {
+    GraphicsSet* set = sets_.Item(i);
+    if (setName && !NameEquals(set->Name(), setName, setLength)) continue;
+    PtrArray<GraphicsResource>& resources = ListOf(*set, list);
+    for (uint16_t k = 0; k < resources.Count(); ++k) {
+      GraphicsResource* resource = resources.Item(k);
+      if (NameEquals(resource->Name(), name, nameLength)) return resource;
+    }
+  }
+  return nullptr;
+}
+
+GraphicsResource* GraphicsRegistry::FindQualified(int list, const char* text) const {
+  if (!text) return nullptr;
+  if (const char* dot = std::strchr(text, '.')) {
+    return FindResource(list, text, static_cast<size_t>(dot - text), dot + 1, std::strlen(dot + 1));
+  }
+  return FindResource(list, nullptr, 0, text, std::strlen(text));
+}
+
+GraphicsResource* GraphicsRegistry::FindPlainBitmap(const char* text) const {
+  return FindQualified(kBitmapList, text);
+}
+
+GraphicsResource* GraphicsRegistry::FindIconFamily(const char* text) const {
+  return FindQualified(kIconFamilyList, text);
+}
+
+GraphicsResource* GraphicsRegistry::FindFont(const char* text) const {
+  return FindQualified(kFontList, text);
+}
+
+GraphicsResource* GraphicsRegistry::FindBitmap(const char* text) const {
+  if (GraphicsResource* bitmap = FindPlainBitmap(text)) return bitmap;
+  return FindIconImage(text);
+}
+
+GraphicsResource* GraphicsRegistry::FindIconImage(const char* text) const {
+  if (!text) return nullptr;
+  const char* first = std::strchr(text, '.');
+  if (!first) return nullptr;
+  const char* second = std::strchr(first + 1, '.');
+  GraphicsResource* family;
+  const char* image;
+  if (second) {
+    family = FindResource(kIconFamilyList, text, static_cast<size_t>(first - text), first + 1,
+                          static_cast<size_t>(second - first - 1));
+    image = second + 1;
+  } else {
+    family = FindResource(kIconFamilyList, nullptr, 0, text, static_cast<size_t>(first - text));
+    image = first + 1;
+  }
+  if (!family || !family->Kind()) return nullptr;
+  return family->Kind()->FindImage(*family, image);
+}
+
+OffscreenSurface* GraphicsRegistry::CreateSurface() const {
+  Heap* heap = Heap::Current();
+  // Without a heap object allocation falls through to the C run time, which
+  // has no budget to protect.
+  if (!heap || heap->Available() > surfaceReserve_) return new MemorySurface();
+  return new BlockSurface();
+}
+
+OffscreenSurface* GraphicsRegistry::CreateSurface(const Size& size) const {
+  Heap* heap = Heap::Current();
+  if (!heap || heap->Available() > surfaceReserve_) return new MemorySurface(size);
+  return new BlockSurface(size);
+}
+
+}  // namespace quillet
