@@ -1,0 +1,67 @@
+#include "engine/Present.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace quillet {
+namespace {
+
+constexpr uint16_t kGround = Rgb565(128, 128, 128);
+constexpr uint16_t kBand = Rgb565(0, 0, 0);
+
+void Fill(const PresentTarget& t, int32_t c0, int32_t c1, int32_t r0, int32_t r1, uint16_t v) {
+  for (int32_t r = r0; r < r1; ++r) {
+    uint16_t* row = t.pixels + static_cast<ptrdiff_t>(t.top + r) * t.pitch + t.left;
+    std::fill(row + c0, row + c1, v);
+  }
+}
+
+template <int Bytes>
+void Present(const PresentTarget& t, const uint8_t* source, int32_t sw, int32_t sh, int32_t sx,
+             int32_t sy, bool bottomUp) {
+  if (t.pixels == nullptr) return;
+  const int32_t vw = t.right - t.left;
+  const int32_t vh = t.bottom - t.top;
+  if (vw <= 0 || vh <= 0) return;
+  if (source == nullptr || sw < 0 || sh < 0) sw = sh = 0;
+  sx = std::max(0, sx);
+  sy = std::max(0, sy);
+  const int32_t cw = std::max(0, std::min(sw - sx, vw));
+  const int32_t ch = std::max(0, std::min(vh, sh - sy));
+
+  for (int32_t r = 0; r < ch; ++r) {
+    const int32_t srcRow = bottomUp ? sh - 1 - sy - r : sy + r;
+    const uint8_t* src = source + (static_cast<size_t>(srcRow) * sw + sx) * Bytes;
+    uint16_t* dst = t.pixels + static_cast<ptrdiff_t>(t.top + r) * t.pitch + t.left;
+    for (int32_t c = 0; c < cw; ++c, src += Bytes) {
+      if constexpr (Bytes == 1) {
+        const uint8_t level = bottomUp ? static_cast<uint8_t>(255 - *src) : *src;
+        dst[c] = Rgb565(level, level, level);
+      } else {
+        dst[c] = Rgb565(src[2], src[1], src[0]);
+      }
+    }
+  }
+  if (cw < vw) {
+    Fill(t, cw, vw, 0, vh, kGround);
+    if (bottomUp) Fill(t, cw, std::min(cw + 3, vw), 0, std::min(ch + 3, vh), kBand);
+  }
+  if (ch < vh) {
+    Fill(t, 0, vw, ch, vh, kGround);
+    if (bottomUp) Fill(t, 0, std::min(cw + 3, vw), ch, std::min(ch + 3, vh), kBand);
+  }
+}
+
+}  // namespace
+
+void PresentGray(const PresentTarget& target, const uint8_t* source, int32_t sw, int32_t sh,
+                 int32_t sx, int32_t sy, bool bottomUp) {
+  Present<1>(target, source, sw, sh, sx, sy, bottomUp);
+}
+
+void PresentColour(const PresentTarget& target, const uint8_t* source, int32_t sw, int32_t sh,
+                   int32_t sx, int32_t sy, bool bottomUp) {
+  Present<3>(target, source, sw, sh, sx, sy, bottomUp);
+}
+
+}  // namespace quillet

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+
+namespace quillet {
+
+// Where a page is presented: a 16-bit RGB565 pixel array `pitch` pixels wide and the view
+// rectangle inside it (right and bottom exclusive, in pixels). Not owned.
+struct PresentTarget {
+  uint16_t* pixels = nullptr;
+  int32_t pitch = 0;
+  int32_t left = 0;
+  int32_t top = 0;
+  int32_t right = 0;
+  int32_t bottom = 0;
+};
+
+// Copies a one-byte-per-pixel buffer (`sw` x `sh`) into the view from scroll offset
+// (`sx`, `sy`) (negative counts as 0), on a mid-gray ground. `bottomUp`: rows are stored
+// bottom row first and bytes are ink (level = 255 - byte), and the page gets a 3-pixel black
+// band along its right and bottom edges; otherwise rows are top first and bytes are levels.
+// A null source counts as 0 x 0. Writes only inside the view rectangle.
+void PresentGray(const PresentTarget& target, const uint8_t* source, int32_t sw, int32_t sh,
+                 int32_t sx, int32_t sy, bool bottomUp);
+
+// The same for a colour buffer (3 bytes per pixel: blue, green, red).
+void PresentColour(const PresentTarget& target, const uint8_t* source, int32_t sw, int32_t sh,
+                   int32_t sx, int32_t sy, bool bottomUp);
+
+// RGB565 of an 8-bit colour: red / 8 in bits 15-11, green / 4 in bits 10-5, blue / 8 in 4-0.
+constexpr uint16_t Rgb565(uint8_t r, uint8_t g, uint8_t b) {
+  return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+}
+
+}  // namespace quillet

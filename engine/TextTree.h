@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/TextZone.h"
+
+namespace quillet {
+
+// A page's hidden text: the zones (stored in pre-order) and the page text their offsets
+// point into. Built by Document::ExtractText; owned by the PageImage that holds it.
+class TextTree {
+ public:
+  // Builds the tree from zones given in pre-order with their depth (0 = top level) and the
+  // page text. A zone deeper than its predecessor by more than one is attached to the
+  // predecessor. Returns false (tree empty) when the memory is not there.
+  struct Entry {
+    int depth = 0;
+    TextZone zone;  // links are ignored
+  };
+  bool Build(const std::vector<Entry>& entries, std::string text);
+
+  // The first top-level zone (further top-level zones are its siblings); null when empty.
+  TextZone* Root() { return zones_.empty() ? nullptr : &zones_.front(); }
+  const TextZone* Root() const { return zones_.empty() ? nullptr : &zones_.front(); }
+  // All zones in pre-order.
+  const std::vector<TextZone>& Zones() const { return zones_; }
+  std::vector<TextZone>& Zones() { return zones_; }
+  // UTF-8 page text: every leaf's text followed by its kind's separator, every zone with
+  // children closed by its own separator.
+  const std::string& Text() const { return text_; }
+  // Number of zones of `kind`.
+  size_t Count(int32_t kind) const;
+
+  // Maps every rectangle to a rendering: x -> (x + alignX) / s - cropX, likewise for y
+  // (integer division). s < 1 counts as 1.
+  void Scale(int32_t s, int32_t alignX, int32_t alignY, int32_t cropX, int32_t cropY);
+
+ private:
+  std::vector<TextZone> zones_;
+  std::string text_;
+};
+
+}  // namespace quillet
