@@ -1,5 +1,8 @@
 #include "engine/ReflowAnalysis.h"
 
+#include "engine/PageImage.h"
+#include "engine/TextTree.h"
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -76,7 +79,8 @@ bool AnalyseInk(ReflowData& reflow, const uint8_t* ink, int32_t width, int32_t h
     reflow.analysis = std::move(analysis);
     return false;
   }
-  if (ink == nullptr || reflow.bufferSize == 0) {
+  // Components are only ever placed before a word, so a page without words needs none.
+  if (ink == nullptr || reflow.bufferSize == 0 || words.empty()) {
     reflow.analysis = std::move(analysis);
     return true;
   }
@@ -110,6 +114,62 @@ bool AnalyseInk(ReflowData& reflow, const uint8_t* ink, int32_t width, int32_t h
   }
   reflow.analysis = std::move(analysis);
   return ok;
+}
+
+std::vector<WordBox> CollectWords(const TextTree* text) {
+  std::vector<WordBox> words;
+  if (text == nullptr) return words;
+  try {
+    words.reserve(text->Count(kZoneWord));
+    for (const TextZone* zone = text->Root(); zone != nullptr; zone = zone->Next()) {
+      if (zone->kind != kZoneWord) continue;
+      words.push_back(
+          {zone->xMin, zone->yMin, zone->xMax, zone->yMax, zone->nextSibling == nullptr});
+    }
+  } catch (const std::bad_alloc&) {
+    words.clear();
+  }
+  return words;
+}
+
+namespace {
+
+// The ink buffer when it is complete, else null.
+const uint8_t* InkOf(const PageImage& page) {
+  if (page.ink.empty() || page.width <= 0 || page.height <= 0) return nullptr;
+  const size_t size = static_cast<size_t>(page.width) * static_cast<size_t>(page.height);
+  return page.ink.size() >= size ? page.ink.data() : nullptr;
+}
+
+}  // namespace
+
+bool AnalysePage(PageImage& page) {
+  if (!page.reflow) return true;
+  ReflowData& reflow = *page.reflow;
+  if (!page.text) {
+    reflow.analysis.reset();
+    return true;
+  }
+  const uint8_t* ink = InkOf(page);
+  if (reflow.analysis || ink == nullptr) return true;
+  const std::vector<WordBox> words = CollectWords(page.text.get());
+  if (words.empty() && page.text->Count(kZoneWord) > 0) return false;
+  return AnalyseInk(reflow, ink, page.width, page.height, words);
+}
+
+bool CollectItems(PageImage& page) {
+  if (!page.reflow) return true;
+  ReflowData& reflow = *page.reflow;
+  if (!page.text) {
+    reflow.items.clear();
+    return true;
+  }
+  const std::vector<WordBox> words = CollectWords(page.text.get());
+  if (words.empty() && page.text->Count(kZoneWord) > 0) {
+    reflow.items.clear();
+    return false;
+  }
+  return CollectReflowItems(reflow, words, reflow.analysis.get(), page.width, page.height);
 }
 
 }  // namespace quillet

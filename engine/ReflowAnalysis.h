@@ -9,6 +9,9 @@
 
 namespace quillet {
 
+class PageImage;
+class TextTree;
+
 // A word zone of the text layer in ink-buffer pixels (rows count from the bottom),
 // as the reflow analysis reads it.
 struct WordBox {
@@ -32,5 +35,20 @@ bool CollectReflowItems(ReflowData& reflow, std::span<const WordBox> words,
 // picture blocks, and an analysis without components, so its markers stay valid.
 bool AnalyseInk(ReflowData& reflow, const uint8_t* ink, int32_t width, int32_t height,
                 std::span<const WordBox> words);
+
+// The word zones of `text` in pre-order, with their rectangles as the tree holds them.
+// Empty for a null tree or when the list cannot be allocated.
+std::vector<WordBox> CollectWords(const TextTree* text);
+
+// Analyses a page for reflow once: when it has reflow fields, a text tree, an ink buffer and
+// no analysis yet, builds its analysis and its final item list. A page without a text tree
+// loses its analysis and keeps nothing else to analyse. Returns false only when a work
+// buffer could not be allocated (the page then keeps its word items, see AnalyseInk).
+bool AnalysePage(PageImage& page);
+
+// Rebuilds the page's item list from its text tree and, if it has one, its analysis.
+// No text tree gives no items; a page without reflow fields is left alone.
+// Returns false when the list cannot be allocated (the page then has no items).
+bool CollectItems(PageImage& page);
 
 }  // namespace quillet

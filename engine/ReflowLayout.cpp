@@ -1,5 +1,7 @@
 #include "engine/ReflowLayout.h"
 
+#include "engine/PageImage.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -149,6 +151,23 @@ void FitPreviousReflowScreen(ReflowData& reflow, int32_t viewWidth, int32_t view
     }
   }
   reflow.upMarker = 0;
+}
+
+std::unique_ptr<uint8_t[]> LayoutReflow(PageImage& page, int32_t viewWidth, int32_t viewHeight,
+                                        int32_t gapLimit, int32_t lineSpacing, int32_t& usedWidth,
+                                        int32_t& usedHeight) {
+  if (!page.reflow || !page.text || page.ink.empty() || page.width <= 0 || page.height <= 0)
+    return nullptr;
+  if (page.ink.size() < static_cast<size_t>(page.width) * static_cast<size_t>(page.height))
+    return nullptr;
+  return LayoutReflowItems(*page.reflow, page.ink.data(), page.width, page.height, viewWidth,
+                           viewHeight, gapLimit, lineSpacing, usedWidth, usedHeight);
+}
+
+void FitPreviousScreen(PageImage& page, int32_t viewWidth, int32_t viewHeight, int32_t gapLimit,
+                       int32_t lineSpacing) {
+  if (!page.reflow) return;
+  FitPreviousReflowScreen(*page.reflow, viewWidth, viewHeight, gapLimit, lineSpacing);
 }
 
 }  // namespace quillet

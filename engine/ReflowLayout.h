@@ -7,6 +7,8 @@
 
 namespace quillet {
 
+class PageImage;
+
 // Layout constants the viewer passes, in pixels.
 inline constexpr int32_t kReflowGapLimit = 10;    // gap after a jump back towards the left margin
 inline constexpr int32_t kReflowLineSpacing = 5;  // added below every line and after a line break
@@ -29,5 +31,16 @@ std::unique_ptr<uint8_t[]> LayoutReflowItems(ReflowData& reflow, const uint8_t* 
 // unless the current one starts at item 0.
 void FitPreviousReflowScreen(ReflowData& reflow, int32_t viewWidth, int32_t viewHeight,
                              int32_t gapLimit, int32_t lineSpacing);
+
+// The next screen of a page: LayoutReflowItems on the page's items and ink buffer. Null when
+// the page has no reflow fields, no text tree or no ink buffer, or the buffer cannot be
+// allocated. The buffer is the page's width x height bytes, owned by the caller.
+std::unique_ptr<uint8_t[]> LayoutReflow(PageImage& page, int32_t viewWidth, int32_t viewHeight,
+                                        int32_t gapLimit, int32_t lineSpacing, int32_t& usedWidth,
+                                        int32_t& usedHeight);
+
+// FitPreviousReflowScreen on the page's items; nothing for a page without reflow fields.
+void FitPreviousScreen(PageImage& page, int32_t viewWidth, int32_t viewHeight, int32_t gapLimit,
+                       int32_t lineSpacing);
 
 }  // namespace quillet
