@@ -14,6 +14,7 @@
 #include "engine/PageImage.h"
 #include "engine/Present.h"
 #include "tools/quillet-render/ImageWriter.h"
+#include "tools/quillet-render/ReflowCommand.h"
 
 namespace quillet {
 namespace {
@@ -25,7 +26,8 @@ constexpr int kUsage = 2;
 const char kUsageText[] =
     "usage: quillet-render info FILE\n"
     "       quillet-render page FILE -p N|all [-d DPI] [--colour] [--view WxH [--scroll X,Y]]"
-    " -o OUT.png|.pgm|.ppm\n";
+    " -o OUT.png|.pgm|.ppm\n"
+    "       quillet-render reflow FILE -p N[-M] [-d DPI] --screen WxH -o DIR\n";
 
 int Usage(const char* problem) {
   std::fprintf(stderr, "quillet-render: %s\n%s", problem, kUsageText);
@@ -247,6 +249,7 @@ int Main(int argc, char** argv) {
     return Info(argv[2]);
   }
   if (command == "page") return Page(argc - 2, argv + 2);
+  if (command == "reflow") return RunReflow(argc - 2, argv + 2);
   if (command == "-h" || command == "--help") {
     std::printf("%s", kUsageText);
     return kOk;
