@@ -5,6 +5,7 @@
 
 #include "toolkit/runtime/HeapObject.h"
 #include "toolkit/runtime/String.h"
+#include "toolkit/runtime/Volume.h"
 
 namespace quillet {
 
@@ -29,7 +30,7 @@ class VfsFile : public HeapObject {
   // the file has no folder, the path is too long or memory failed.
   virtual bool HostPath(String& out) const;
   virtual bool IsReadOnly() const;
-  // A new stream on the file (owned by the caller) in mode (OpenMode); null
+  // A new stream on the file (owned by the caller) in mode (OpenMode, Volume.h); null
   // when it cannot be opened.
   virtual Stream* Open(int mode);
 
