@@ -199,18 +199,16 @@ TEST_F(FontTest, CrownTextPaintsSetBitsOnly) {
   auto font = Make("CrownFont", "Tracking (1);", "crown.tga");
   ASSERT_NE(font, nullptr);
   const Color ink(0, 255, 0);
-  MemorySurface surface(Size(50, 7));
+  MemorySurface surface(Size(60, 7));
   surface.MakeCurrent();
   surface.SetTextColor(ink);
-  surface.SetClip(Rect(0, 0, 44, 7));
-  font->DrawTextAt(2, 1,
-                   "ab\x01"
-                   "d",
-                   taLeft);
-  // Columns past 32 of the wide glyph are lost; the clip cuts from column 44.
-  ExpectDrawn(surface, {{'a', 2}, {'b', 6}, {1, 11}, {'d', 14}}, 1,
+  surface.SetClip(Rect(3, 0, 57, 7));
+  // Control codes take no room even when the strip gives them a glyph.
+  font->DrawTextAt(2, 1, "ab\001d", taLeft);
+  // The clip cuts column 2; columns past 32 of the wide glyph are lost.
+  ExpectDrawn(surface, {{'a', 2}, {'b', 6}, {'d', 11}}, 1,
               [&](Pixel565* p, int code, int gx, int gy, int x) {
-                if (gx < 32 && x < 44 && InkOf(code, gx, gy)) *p = ink.Pixel();
+                if (gx < 32 && x >= 3 && InkOf(code, gx, gy)) *p = ink.Pixel();
               });
 }
 
