@@ -62,6 +62,19 @@ bool CollectReflowItems(ReflowData& reflow, std::span<const WordBox> words,
     const bool shortLine = static_cast<int64_t>(word.xMax) * 10 < static_cast<int64_t>(width) * 8;
     Append(reflow.items, kReflowWord, word.endsLine && shortLine, word.xMin, word.yMin, word.xMax,
            word.yMax, width, height);
+    // Some text layers give every word of a line the line's rectangle; copying those pixels
+    // once per word would repeat the line, so a word on the very rectangle of the word just
+    // before it joins that item.
+    const size_t n = reflow.items.size();
+    if (n >= 2) {
+      ReflowItem& previous = reflow.items[n - 2];
+      const ReflowItem& added = reflow.items[n - 1];
+      if (previous.kind == kReflowWord && previous.x0 == added.x0 && previous.y0 == added.y0 &&
+          previous.x1 == added.x1 && previous.y1 == added.y1) {
+        previous.lineBreak |= added.lineBreak;
+        reflow.items.pop_back();
+      }
+    }
   }
   return true;
 }

@@ -218,6 +218,18 @@ TEST(ReflowAnalysis, NestedRemovalLooksBothWaysAndKeepsOrder) {
   EXPECT_EQ(xs, (std::vector<int>{5000, 20040, 41, 40095}));
 }
 
+TEST(ReflowAnalysis, WordsOnTheSameRectangleAsTheWordBeforeAreOneItem) {
+  // A text layer that gives every word its line's box: the line is shown once.
+  InkPage page(200, 60);
+  page.Fill(10, 30, 150, 40);
+  for (int i = 0; i < 4; ++i) page.words.push_back({10, 30, 150, 40, i == 3});
+  page.Word(10, 10, 40, 20);
+  page.Word(10, 10, 40, 20, true);
+  page.words.push_back({10, 30, 150, 40, true});  // not next to its twin: kept
+  EXPECT_EQ(Describe(Analyse(page)),
+            (std::vector<std::string>{"W|(10,30,150,40)", "W|(10,10,40,20)", "W|(10,30,150,40)"}));
+}
+
 TEST(ReflowAnalysis, PagesWithoutWordsHaveNoItems) {
   InkPage page(kW, kH);
   page.Fill(20, 20, 60, 60);
