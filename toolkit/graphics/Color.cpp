@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "toolkit/runtime/DescriptionNode.h"
 #include "toolkit/runtime/Stream.h"
 
 namespace quillet {
@@ -82,6 +83,21 @@ const Color& Color::Black() {
 const Color& Color::White() {
   static const Color white(255, 255, 255);
   return white;
+}
+
+void Color::SetFromEntry(const DescriptionNode& entry) {
+  switch (entry.ValueCount()) {
+    case 1:
+      FromName(entry.Value(0), *this);
+      break;
+    case 3:
+      Set(static_cast<uint8_t>(entry.IntValue(0)), static_cast<uint8_t>(entry.IntValue(1)),
+          static_cast<uint8_t>(entry.IntValue(2)));
+      break;
+    default:
+      *this = Color();
+      break;
+  }
 }
 
 }  // namespace quillet

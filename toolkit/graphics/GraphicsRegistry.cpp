@@ -16,7 +16,10 @@
 #include "toolkit/graphics/NullFilter.h"
 #include "toolkit/graphics/ShadeFilter.h"
 #include "toolkit/graphics/SubFilter.h"
+#include "toolkit/runtime/DescriptionNode.h"
+#include "toolkit/runtime/DescriptionRegistry.h"
 #include "toolkit/runtime/Heap.h"
+#include "toolkit/runtime/VfsFolder.h"
 
 namespace quillet {
 
@@ -41,6 +44,64 @@ PtrArray<GraphicsResource>& ListOf(GraphicsSet& set, int list) {
       return set.Fonts();
   }
 }
+
+Color EntryColor(const DescriptionNode& entry) {
+  Color k;
+  k.SetFromEntry(entry);
+  return k;
+}
+
+// Amounts outside 0-255 are pinned to the nearest end instead of wrapping.
+uint8_t EntryAmount(const DescriptionNode& entry) {
+  int32_t a = entry.IntValue(0, 128);
+  return static_cast<uint8_t>(a < 0 ? 0 : (a > 255 ? 255 : a));
+}
+
+Filter* LinkedFilter(const DescriptionNode& entry, uint8_t index,
+                     const GraphicsRegistry& registry) {
+  Filter* filter = registry.FilterNamed(entry.Value(index));
+  return filter ? filter : registry.FilterNamed("NullFilter");
+}
+
+const struct {
+  const char* word;
+  FilterFactory create;
+} kFilterClasses[] = {
+    {"NullFilter",
+     [](const DescriptionNode&, const GraphicsRegistry&) -> Filter* { return new NullFilter(); }},
+    {"CompositeFilter",
+     [](const DescriptionNode& e, const GraphicsRegistry& r) -> Filter* {
+       return new CompositeFilter(LinkedFilter(e, 0, r), LinkedFilter(e, 1, r));
+     }},
+    {"LightFilter",
+     [](const DescriptionNode&, const GraphicsRegistry&) -> Filter* { return new LightFilter(); }},
+    {"ShadeFilter",
+     [](const DescriptionNode&, const GraphicsRegistry&) -> Filter* { return new ShadeFilter(); }},
+    {"AddFilter",
+     [](const DescriptionNode& e, const GraphicsRegistry&) -> Filter* {
+       return new AddFilter(EntryColor(e));
+     }},
+    {"SubFilter",
+     [](const DescriptionNode& e, const GraphicsRegistry&) -> Filter* {
+       return new SubFilter(EntryColor(e));
+     }},
+    {"GlassFilter",
+     [](const DescriptionNode& e, const GraphicsRegistry&) -> Filter* {
+       return new GlassFilter(EntryColor(e));
+     }},
+    {"AlphaFilter",
+     [](const DescriptionNode& e, const GraphicsRegistry&) -> Filter* {
+       return new AlphaFilter(EntryAmount(e));
+     }},
+    {"BlendFilter",
+     [](const DescriptionNode& e, const GraphicsRegistry&) -> Filter* {
+       return new BlendFilter(EntryColor(e), EntryAmount(e));
+     }},
+    {"InverseFilter",
+     [](const DescriptionNode&, const GraphicsRegistry&) -> Filter* {
+       return new InverseFilter();
+     }},
+};
 
 }  // namespace
 
@@ -68,7 +129,10 @@ GraphicsRegistry::~GraphicsRegistry() {
   if (gRegistry == this) gRegistry = previous_;
 }
 
-void GraphicsRegistry::RegisterFilterClasses() {}
+void GraphicsRegistry::RegisterFilterClasses() {
+  for (const auto& filterClass : kFilterClasses)
+    AddFilterClass(new FilterClass(filterClass.word, filterClass.create));
+}
 
 GraphicsRegistry* GraphicsRegistry::Current() {
   return gRegistry;
@@ -108,6 +172,14 @@ Filter* GraphicsRegistry::FilterNamed(const char* name) const {
   return nullptr;
 }
 
+Filter* GraphicsRegistry::CreateFilter(const DescriptionNode& entry) const {
+  for (uint16_t i = 0; i < filterClasses_.Count(); ++i) {
+    FilterClass* filterClass = filterClasses_.Item(i);
+    if (entry.TypeIs(filterClass->Word())) return filterClass->Create(entry, *this);
+  }
+  return nullptr;
+}
+
 FilterClass* GraphicsRegistry::AddFilterClass(FilterClass* filterClass) {
   if (!filterClass) return nullptr;
   if (!filterClasses_.Add(filterClass)) {
@@ -133,6 +205,43 @@ GraphicsSet* GraphicsRegistry::AddSet(GraphicsSet* set) {
     return nullptr;
   }
   return set;
+}
+
+void GraphicsRegistry::LoadSets(const DescriptionRegistry& descriptions, VfsFolder& root) {
+  PtrArray<DescriptionNode> entries;
+  descriptions.AllOfType("GraphicsSet", false, entries);
+  static const GraphicsKind::Target kOfferOrder[] = {
+      GraphicsKind::kBitmaps, GraphicsKind::kIconFamilies, GraphicsKind::kFonts};
+  for (uint16_t e = 0; e < entries.Count(); ++e) {
+    DescriptionNode* entry = entries.Item(e);
+    GraphicsSet* set = AddSet(new GraphicsSet(entry->Name()));
+    if (!set) continue;
+    VfsFolder* folder = entry->ValueCount() > 0 ? root.FindFolder(entry->Value(0)) : &root;
+    // Without its folder no child's file can be found; the set stays empty
+    // and lookups into it find nothing.
+    if (!folder) continue;
+    for (uint16_t c = 0; c < entry->ChildCount(); ++c) {
+      DescriptionNode* child = entry->Child(c);
+      GraphicsKind* kind = nullptr;
+      for (GraphicsKind::Target target : kOfferOrder) {
+        for (uint16_t k = 0; k < kinds_.Count() && !kind; ++k) {
+          GraphicsKind* candidate = kinds_.Item(k);
+          if (candidate->GetTarget() == target && child->TypeIs(candidate->ClassWord()))
+            kind = candidate;
+        }
+        if (kind) break;
+      }
+      if (!kind) continue;
+      GraphicsResource* resource = kind->Create(*child, *folder);
+      if (!resource) continue;
+      resource->SetKind(kind);
+      PtrArray<GraphicsResource>& list =
+          kind->GetTarget() == GraphicsKind::kBitmaps        ? set->Bitmaps()
+          : kind->GetTarget() == GraphicsKind::kIconFamilies ? set->IconFamilies()
+                                                             : set->Fonts();
+      if (!list.Add(resource)) delete resource;
+    }
+  }
 }
 
 GraphicsResource* GraphicsRegistry::FindResource(int list, const char* setName, size_t setLength,

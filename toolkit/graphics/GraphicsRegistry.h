@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "toolkit/graphics/Filter.h"
 #include "toolkit/graphics/FilterClass.h"
 #include "toolkit/graphics/GraphicsKind.h"
 #include "toolkit/graphics/GraphicsResource.h"

@@ -1,6 +1,7 @@
 #include "toolkit/graphics/Point.h"
 
 #include "toolkit/graphics/Size.h"
+#include "toolkit/runtime/DescriptionNode.h"
 #include "toolkit/runtime/Stream.h"
 
 namespace quillet {
@@ -74,6 +75,10 @@ uint32_t Point::SquaredDistance(const Point& p) const {
   uint32_t ux = static_cast<uint32_t>(dx < 0 ? -dx : dx);
   uint32_t uy = static_cast<uint32_t>(dy < 0 ? -dy : dy);
   return ux * ux + uy * uy;
+}
+
+void Point::SetFromEntry(const DescriptionNode& entry) {
+  Set(entry.ShortValue(0, 0), entry.ShortValue(1, 0));
 }
 
 }  // namespace quillet

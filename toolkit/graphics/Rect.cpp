@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "toolkit/graphics/Margins.h"
+#include "toolkit/runtime/DescriptionNode.h"
 #include "toolkit/runtime/Stream.h"
 
 namespace quillet {
@@ -83,6 +84,14 @@ void Rect::CenterOn(const Point& center) {
 
 Rect Rect::Centered(const Point& center, const Size& s) {
   return Rect(center.x - s.width / 2, center.y - s.height / 2, s.width, s.height);
+}
+
+void Rect::SetFromEntry(const DescriptionNode& entry) {
+  if (entry.ValueCount() >= 4) {
+    Set(entry.ShortValue(0), entry.ShortValue(1), entry.ShortValue(2), entry.ShortValue(3));
+  } else {
+    Set(0, 0, entry.ShortValue(0, 0), entry.ShortValue(1, 0));
+  }
 }
 
 }  // namespace quillet

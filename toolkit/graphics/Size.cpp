@@ -1,6 +1,7 @@
 #include "toolkit/graphics/Size.h"
 
 #include "toolkit/graphics/Point.h"
+#include "toolkit/runtime/DescriptionNode.h"
 #include "toolkit/runtime/Stream.h"
 
 namespace quillet {
@@ -78,6 +79,20 @@ Size Size::operator*(int factor) const {
 }
 Size Size::operator/(int divisor) const {
   return Size(*this) /= divisor;
+}
+
+void Size::SetFromEntry(const DescriptionNode& entry) {
+  switch (entry.ValueCount()) {
+    case 1:
+      Set(entry.ShortValue(0), entry.ShortValue(0));
+      break;
+    case 2:
+      Set(entry.ShortValue(0), entry.ShortValue(1));
+      break;
+    default:
+      Clear();
+      break;
+  }
 }
 
 }  // namespace quillet

@@ -4,13 +4,20 @@
 #include <memory>
 #include <string>
 
+#include "toolkit/graphics/AlphaFilter.h"
+#include "toolkit/graphics/BlendFilter.h"
 #include "toolkit/graphics/BlockSurface.h"
 #include "toolkit/graphics/CompositeFilter.h"
+#include "toolkit/graphics/GlassFilter.h"
 #include "toolkit/graphics/GraphicsRegistry.h"
 #include "toolkit/graphics/MemorySurface.h"
 #include "toolkit/graphics/OffscreenSurface.h"
 #include "toolkit/runtime/BlockStore.h"
+#include "toolkit/runtime/DescriptionFile.h"
+#include "toolkit/runtime/DescriptionNode.h"
+#include "toolkit/runtime/DescriptionRegistry.h"
 #include "toolkit/runtime/Heap.h"
+#include "toolkit/runtime/VfsFolder.h"
 
 namespace quillet {
 namespace {
@@ -139,6 +146,143 @@ TEST_F(RegistryLookupTest, FindBitmapFallsBackToIconImages) {
   EXPECT_EQ(registry_.FindBitmap("Left"), nullptr);
   // Plain bitmap lookups never reach icon images.
   EXPECT_EQ(registry_.FindPlainBitmap("Tools.Left"), nullptr);
+}
+
+// A description file whose top-level entries the tests read.
+std::unique_ptr<DescriptionFile> Parse(const char* text) {
+  return std::unique_ptr<DescriptionFile>(DescriptionFile::FromText(text));
+}
+
+TEST(FilterClassTest, ClassesRegisteredInOrder) {
+  GraphicsRegistry registry;
+  const char* words[] = {"NullFilter",  "CompositeFilter", "LightFilter", "ShadeFilter",
+                         "AddFilter",   "SubFilter",       "GlassFilter", "AlphaFilter",
+                         "BlendFilter", "InverseFilter"};
+  ASSERT_EQ(registry.FilterClasses().Count(), 10);
+  for (uint16_t i = 0; i < 10; ++i)
+    EXPECT_STREQ(registry.FilterClasses().Item(i)->Word(), words[i]);
+}
+
+TEST(FilterClassTest, CreateFilterReadsItsEntry) {
+  GraphicsRegistry registry;
+  auto file = Parse(
+      "Dim : CompositeFilter (GrayFilter, ShadeFilter);"
+      "Half : CompositeFilter (ShadeFilter);"
+      "Odd : CompositeFilter (NoSuchFilter, LightFilter);"
+      "Pane : GlassFilter (clWhite);"
+      "Fade : AlphaFilter (64);"
+      "Plain : AlphaFilter;"
+      "Loud : AlphaFilter (999);"
+      "Tint : BlendFilter (200, 100, 0);"
+      "Gray : GrayFilter;"
+      "Nope : Whatever;");
+  ASSERT_NE(file, nullptr);
+  const DescriptionNode& root = file->Root();
+  auto create = [&](const char* name) {
+    return std::unique_ptr<Filter>(registry.CreateFilter(*root.FindChild(name)));
+  };
+
+  auto dim = create("Dim");
+  ASSERT_NE(dim, nullptr);
+  EXPECT_STREQ(dim->Name(), "Dim");
+  Color c(100, 150, 200);
+  dim->FilterColor(c);
+  EXPECT_EQ(c, Color(75, 75, 75));  // gray 150, then halved
+
+  auto half = create("Half");
+  auto* halfChain = static_cast<CompositeFilter*>(half.get());
+  EXPECT_EQ(halfChain->First(), registry.FilterNamed("ShadeFilter"));
+  EXPECT_EQ(halfChain->Second(), registry.FilterNamed("NullFilter"));
+  auto odd = create("Odd");
+  EXPECT_EQ(static_cast<CompositeFilter*>(odd.get())->First(), registry.FilterNamed("NullFilter"));
+
+  auto pane = create("Pane");
+  ASSERT_NE(dynamic_cast<GlassFilter*>(pane.get()), nullptr);
+  EXPECT_EQ(static_cast<GlassFilter*>(pane.get())->GetColor(), Color(255, 255, 255));
+
+  EXPECT_EQ(static_cast<AlphaFilter*>(create("Fade").get())->Amount(), 64);
+  EXPECT_EQ(static_cast<AlphaFilter*>(create("Plain").get())->Amount(), 128);
+  EXPECT_EQ(static_cast<AlphaFilter*>(create("Loud").get())->Amount(), 255);
+
+  auto tint = create("Tint");
+  auto* blend = dynamic_cast<BlendFilter*>(tint.get());
+  ASSERT_NE(blend, nullptr);
+  EXPECT_EQ(blend->GetColor(), Color(200, 100, 0));
+  EXPECT_EQ(blend->Amount(), 200);  // the first value read as a number
+
+  // "GrayFilter" is a predefined instance only, not a class.
+  EXPECT_EQ(create("Gray"), nullptr);
+  EXPECT_EQ(create("Nope"), nullptr);
+}
+
+// Records what LoadSets offered to it.
+class RecordingKind : public GraphicsKind {
+ public:
+  RecordingKind(const char* word, Target target, std::string* log)
+      : GraphicsKind(word, target), log_(log) {}
+  GraphicsResource* Create(const DescriptionNode& entry, VfsFolder& folder) override {
+    *log_ += std::string(ClassWord()) + ":" + entry.Name() + "@" + folder.Name() + " ";
+    if (entry.NameIs("Broken")) return nullptr;
+    return new GraphicsResource(entry.Name());
+  }
+
+ private:
+  std::string* log_;
+};
+
+TEST(LoadSetsTest, OffersChildrenToTheRegisteredKindsInOrder) {
+  std::string log;
+  GraphicsRegistry registry;
+  // Registered fonts first: offering order is bitmaps, icon families, fonts
+  // whatever the registration order.
+  registry.AddKind(new RecordingKind("Dual", GraphicsKind::kFonts, &log));
+  registry.AddKind(new RecordingKind("CrownFont", GraphicsKind::kFonts, &log));
+  registry.AddKind(new RecordingKind("PortableNG", GraphicsKind::kBitmaps, &log));
+  registry.AddKind(new RecordingKind("Dual", GraphicsKind::kBitmaps, &log));
+  registry.AddKind(new RecordingKind("IconFamily", GraphicsKind::kIconFamilies, &log));
+
+  DescriptionRegistry descriptions;
+  ASSERT_TRUE(descriptions.AddFile(
+      DescriptionFile::FromText("Main : GraphicsSet (skin) {"
+                                "  Logo : PortableNG (logo.png);"
+                                "  Tools : IconFamily (tools.png, 16, 16);"
+                                "  Small : CrownFont (small.png);"
+                                "  Both : Dual;"
+                                "  Broken : PortableNG (missing.png);"
+                                "  Note : Sound (beep.wav);"
+                                "}"
+                                "Form : Frame { Inner : GraphicsSet { Hidden : PortableNG; } }")));
+  ASSERT_TRUE(descriptions.AddFile(
+      DescriptionFile::FromText("Extra : GraphicsSet { Back : PortableNG (back.png); }"
+                                "Lost : GraphicsSet (nowhere) { Gone : PortableNG (gone.png); }")));
+
+  VfsFolder root(nullptr, nullptr, nullptr);
+  auto* skin = new VfsFolder(nullptr, &root, "skin");
+  ASSERT_TRUE(skin->IsAttached());
+
+  registry.LoadSets(descriptions, root);
+
+  EXPECT_EQ(log,
+            "PortableNG:Logo@skin IconFamily:Tools@skin CrownFont:Small@skin Dual:Both@skin "
+            "PortableNG:Broken@skin PortableNG:Back@ ");
+  ASSERT_EQ(registry.Sets().Count(), 3);
+  GraphicsSet* main = registry.Sets().Item(0);
+  EXPECT_STREQ(main->Name(), "Main");
+  ASSERT_EQ(main->Bitmaps().Count(), 2);
+  EXPECT_STREQ(main->Bitmaps().Item(0)->Name(), "Logo");
+  EXPECT_STREQ(main->Bitmaps().Item(1)->Name(), "Both");
+  ASSERT_EQ(main->IconFamilies().Count(), 1);
+  ASSERT_EQ(main->Fonts().Count(), 1);
+  EXPECT_STREQ(registry.Sets().Item(1)->Name(), "Extra");
+  EXPECT_STREQ(registry.Sets().Item(2)->Name(), "Lost");
+  EXPECT_EQ(registry.Sets().Item(2)->Bitmaps().Count(), 0);
+
+  EXPECT_EQ(registry.FindBitmap("Main.Logo"), main->Bitmaps().Item(0));
+  EXPECT_EQ(registry.FindBitmap("Extra.Logo"), nullptr);
+  EXPECT_EQ(registry.FindPlainBitmap("Back"), registry.Sets().Item(1)->Bitmaps().Item(0));
+  EXPECT_EQ(registry.FindFont("Main.Small"), main->Fonts().Item(0));
+  EXPECT_EQ(registry.FindBitmap("Hidden"), nullptr);
+  EXPECT_EQ(main->IconFamilies().Item(0)->Kind(), registry.FindIconFamily("Tools")->Kind());
 }
 
 TEST(SurfaceFactoryTest, ChoosesByFreeHeapAgainstTheReserve) {
