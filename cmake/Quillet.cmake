@@ -33,9 +33,18 @@ function(quillet_add_test name)
                                            ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    PROPERTIES LABELS "${T_LABELS}"
-               ENVIRONMENT "QUILLET_BIN=${CMAKE_BINARY_DIR}/bin;QUILLET_SOURCE=${CMAKE_SOURCE_DIR}"
     DISCOVERY_TIMEOUT 60)
+  # gtest_discover_tests splits list-valued PROPERTIES (two labels, two
+  # variables) into bogus property names, so labels and environment are set by
+  # a script that ctest runs after it has added the discovered cases.
+  set(properties_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
+  file(WRITE ${properties_file}
+    "if(DEFINED ${name}_TESTS)\n"
+    "  set_tests_properties(\${${name}_TESTS} PROPERTIES\n"
+    "    LABELS \"${T_LABELS}\"\n"
+    "    ENVIRONMENT \"QUILLET_BIN=${CMAKE_BINARY_DIR}/bin;QUILLET_SOURCE=${CMAKE_SOURCE_DIR}\")\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties_file})
 endfunction()
 
 # quillet_add_fuzzer(NAME SOURCES src... LIBS lib...): built with -DQUILLET_FUZZ=ON.
