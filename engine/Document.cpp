@@ -277,8 +277,9 @@ PageImage* Document::GetPage(int32_t page, bool colour, int32_t& resolution,
     spare.reset();
     if (cache_.MoveToHead(hit)) cache_.Trim();
     cache_.Lookup(page, hit->displayResolution);
-    if (hit->ink.empty()) RenderMask(*this, page, resolution, *hit);
-    if (colour && hit->colour.empty()) RenderColour(*this, page, hit->displayResolution, *hit);
+    ByteBuffer counts;
+    if (hit->ink.empty()) RenderMask(*this, page, resolution, *hit, counts);
+    if (colour && hit->colour.empty()) RenderColour(*this, page, resolution, *hit, &counts);
     if (!hit->text) {
       hit->text = ExtractText(page);
       if (hit->text) {
@@ -291,13 +292,15 @@ PageImage* Document::GetPage(int32_t page, bool colour, int32_t& resolution,
   std::unique_ptr<PageImage> image = std::move(spare);
   if (!image) image.reset(new (std::nothrow) PageImage);
   if (!image) return nullptr;
-  RenderMask(*this, page, resolution, *image);
+  ByteBuffer counts;
+  RenderMask(*this, page, resolution, *image, counts);
+  if (!colour) counts.Reset();
   image->text = ExtractText(page);
   if (image->text) {
     image->text->Scale(image->subsample, image->alignX, image->alignY, image->cropX, image->cropY);
   }
   image->page = page;
-  if (colour) RenderColour(*this, page, resolution, *image);
+  if (colour) RenderColour(*this, page, resolution, *image, &counts);
   return cache_.Insert(std::move(image));
 }
 

@@ -146,6 +146,9 @@ void Stretch(uint8_t* buf, size_t n, int32_t t) {
   for (size_t i = 0; i < n; ++i) buf[i] = map[buf[i]];
 }
 
+bool RenderMask(Document& document, int32_t page, int32_t& resolution, PageImage& image,
+                ByteBuffer& counts, bool keepCounts);
+
 }  // namespace
 
 int32_t SubsampleFor(int32_t pageResolution, int32_t requested) {
@@ -154,6 +157,24 @@ int32_t SubsampleFor(int32_t pageResolution, int32_t requested) {
 }
 
 bool RenderMask(Document& document, int32_t page, int32_t& resolution, PageImage& image) {
+  ByteBuffer counts;
+  return RenderMask(document, page, resolution, image, counts, false);
+}
+
+bool RenderMask(Document& document, int32_t page, int32_t& resolution, PageImage& image,
+                ByteBuffer& counts) {
+  return RenderMask(document, page, resolution, image, counts, true);
+}
+
+bool RenderColour(Document& document, int32_t page, int32_t resolution, PageImage& image) {
+  return RenderColour(document, page, resolution, image, nullptr);
+}
+
+namespace {
+
+bool RenderMask(Document& document, int32_t page, int32_t& resolution, PageImage& image,
+                ByteBuffer& counts, bool keepCounts) {
+  counts.Reset();
   image.ink.Reset();
   image.cropX = image.cropY = 0;
   ddjvu_page_t* p = document.GetPageImage(page);
@@ -228,6 +249,7 @@ bool RenderMask(Document& document, int32_t page, int32_t& resolution, PageImage
   }
   const size_t size = static_cast<size_t>(tw) * th;
   buf.Shrink(size);
+  if (keepCounts && counts.Allocate(size)) std::memcpy(counts.data(), buf.data(), size);
   Stretch(buf.data(), size, t);
 
   image.ink = std::move(buf);
@@ -239,7 +261,10 @@ bool RenderMask(Document& document, int32_t page, int32_t& resolution, PageImage
   return true;
 }
 
-bool RenderColour(Document& document, int32_t page, int32_t resolution, PageImage& image) {
+}  // namespace
+
+bool RenderColour(Document& document, int32_t page, int32_t resolution, PageImage& image,
+                  const ByteBuffer* counts) {
   image.colour.Reset();
   image.colourWidth = image.colourHeight = 0;
   ddjvu_page_t* p = document.GetPageImage(page);
@@ -272,18 +297,29 @@ bool RenderColour(Document& document, int32_t page, int32_t resolution, PageImag
     const int32_t iw = image.width, ih = image.height;
     const ddjvu_rect_t all = Rect(0, 0, (w + s - 1) / s, (h + s - 1) / s);
     const ddjvu_rect_t part = Rect(image.cropX, image.cropY, iw, ih);
+    const size_t pixels = static_cast<size_t>(iw) * ih;
     ByteBuffer fg, cover;
-    Format grey = MakeFormat(DDJVU_FORMAT_GREY8);
-    if (!grey || !fg.Allocate(static_cast<size_t>(iw) * ih * 3) ||
-        !cover.Allocate(static_cast<size_t>(iw) * ih)) {
+    if (!fg.Allocate(pixels * 3) ||
+        !ddjvu_page_render(p, DDJVU_RENDER_FOREGROUND, &all, &part, bgr.get(),
+                           static_cast<unsigned long>(iw) * 3,
+                           reinterpret_cast<char*>(fg.data()))) {
       return false;
     }
-    if (!ddjvu_page_render(p, DDJVU_RENDER_FOREGROUND, &all, &part, bgr.get(),
-                           static_cast<unsigned long>(iw) * 3,
-                           reinterpret_cast<char*>(fg.data())) ||
-        !ddjvu_page_render(p, DDJVU_RENDER_MASKONLY, &all, &part, grey.get(), iw,
-                           reinterpret_cast<char*>(cover.data()))) {
-      return false;
+    // Coverage as a gray level (255 = none), from the counts when they are at hand and
+    // exact, else from the library's own reduced mask.
+    if (!cover.Allocate(pixels)) return false;
+    if (counts != nullptr && counts->size() == pixels && s <= kLibraryMaxSubsample) {
+      const int32_t m = s * s;
+      const uint8_t* n = counts->data();
+      for (size_t i = 0; i < pixels; ++i) {
+        cover.data()[i] = static_cast<uint8_t>(255 - (n[i] * 255 + m / 2) / m);
+      }
+    } else {
+      Format grey = MakeFormat(DDJVU_FORMAT_GREY8);
+      if (!grey || !ddjvu_page_render(p, DDJVU_RENDER_MASKONLY, &all, &part, grey.get(), iw,
+                                      reinterpret_cast<char*>(cover.data()))) {
+        return false;
+      }
     }
     const uint8_t* ink = image.ink.data();
     uint8_t* out = colour.data();

@@ -1,0 +1,62 @@
+// GetPage of a page that is already in the cache (target: under 50 microseconds).
+// The document comes from QUILLET_CORPUS (DjVu3Spec_5-10.djvu) or, failing that, from
+// QUILLET_BENCH_DOCUMENT; without either the benchmark reports an error and skips.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "engine/Document.h"
+#include "engine/PageImage.h"
+
+namespace quillet {
+namespace {
+
+std::string BenchDocument() {
+  if (const char* doc = std::getenv("QUILLET_BENCH_DOCUMENT")) return doc;
+  if (const char* corpus = std::getenv("QUILLET_CORPUS")) {
+    return std::string(corpus) + "/DjVu3Spec_5-10.djvu";
+  }
+  return {};
+}
+
+void CacheHit(benchmark::State& state, bool colour) {
+  const std::string path = BenchDocument();
+  Document doc;
+  if (path.empty() || !doc.Open("file://" + path)) {
+    state.SkipWithError("no document: set QUILLET_CORPUS or QUILLET_BENCH_DOCUMENT");
+    return;
+  }
+  // Fill the cache with several pages so that a hit has to search and move its entry.
+  const int32_t pages = std::min<int32_t>(doc.PageCount(), 6);
+  for (int32_t p = 0; p < pages; ++p) {
+    int32_t dpi = 100;
+    if (doc.GetPage(p, colour, dpi, PageImage::WithReflow()) == nullptr) {
+      state.SkipWithError("page cannot be rendered");
+      return;
+    }
+  }
+  int32_t page = 0;
+  for (auto _ : state) {
+    int32_t dpi = 100;
+    // The viewer always passes a fresh spare; a hit deletes it, so it is part of the cost.
+    PageImage* image = doc.GetPage(page, colour, dpi, PageImage::WithReflow());
+    benchmark::DoNotOptimize(image);
+    page = (page + 1) % pages;
+  }
+}
+
+void BM_CacheHitGray(benchmark::State& state) {
+  CacheHit(state, false);
+}
+void BM_CacheHitColour(benchmark::State& state) {
+  CacheHit(state, true);
+}
+BENCHMARK(BM_CacheHitGray)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CacheHitColour)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace quillet
+
+BENCHMARK_MAIN();
