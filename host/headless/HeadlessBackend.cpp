@@ -42,6 +42,12 @@ void HeadlessBackend::InvalidateAll() {
   posted_.push_back(m);
 }
 
+void HeadlessBackend::Deactivate() {
+  HostMessage m;
+  m.kind = HostMessage::Kind::kDeactivate;
+  posted_.push_back(m);
+}
+
 void HeadlessBackend::Restore() {
   if (!minimised_) return;
   minimised_ = false;
@@ -60,6 +66,8 @@ bool HeadlessBackend::TakeTimer(HostMessage* out) {
   return true;
 }
 
+// Input comes before paint and timer messages, as in a window system's
+// queue, so a Delay drops the input that is waiting rather than a tick.
 bool HeadlessBackend::NextMessage(HostMessage* out, bool wait) {
   for (;;) {
     if (!posted_.empty()) {
@@ -76,6 +84,7 @@ bool HeadlessBackend::NextMessage(HostMessage* out, bool wait) {
       out->sound_buffer = buffer;
       return true;
     }
+    if (now_ >= wait_until_ && ReadScript(out)) return true;
     if (TakeTimer(out)) return true;
     if (now_ < wait_until_) {
       if (!wait) return false;
@@ -85,9 +94,10 @@ bool HeadlessBackend::NextMessage(HostMessage* out, bool wait) {
       std::uint32_t due = 0;
       if (sound_.NextDue(&due) && due < target) target = due;
       if (target > now_) now_ = target;
+      // A tick that falls due with the end of a wait still belongs to it.
+      if (TakeTimer(out)) return true;
       continue;
     }
-    if (ReadScript(out)) return true;
     if (!wait) return false;
   }
 }

@@ -67,6 +67,8 @@ class HeadlessBackend : public HostBackend, public FrameBuffer {
   bool Turned() const { return turned_; }
   int KeepAwakeCalls() const { return keep_awake_calls_; }
   NullWaveDevice& NullSound() { return sound_; }
+  // The user switched away: a deactivation message follows.
+  void Deactivate();
   // Brings a minimised window back, as a user would (activation message).
   void Restore();
 

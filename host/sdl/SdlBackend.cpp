@@ -152,6 +152,8 @@ void SdlBackend::PollInstance() {
   }
 }
 
+// Window events come before the timer, as input comes before timer
+// messages in a window system's queue.
 bool SdlBackend::NextMessage(HostMessage* out, bool wait) {
   for (;;) {
     if (!posted_.empty()) {
@@ -160,6 +162,11 @@ bool SdlBackend::NextMessage(HostMessage* out, bool wait) {
       return true;
     }
     PollInstance();
+    SDL_Event e;
+    if (SDL_PollEvent(&e)) {
+      if (Translate(e, out)) return true;
+      continue;
+    }
     const std::uint32_t now = SDL_GetTicks();
     // Like a window timer, a late tick fires once and does not pile up.
     if (timer_running_ && static_cast<std::int32_t>(now - next_tick_) >= 0) {
@@ -169,22 +176,12 @@ bool SdlBackend::NextMessage(HostMessage* out, bool wait) {
       out->kind = HostMessage::Kind::kTimer;
       return true;
     }
-    SDL_Event e;
-    int got = 0;
-    if (wait) {
-      int timeout = 10;  // also the interval at which other starts are heard
-      if (timer_running_) {
-        timeout = std::clamp(static_cast<int>(static_cast<std::int32_t>(next_tick_ - now)), 0, 10);
-      }
-      got = SDL_WaitEventTimeout(&e, timeout);
-    } else {
-      got = SDL_PollEvent(&e);
+    if (!wait) return false;
+    int timeout = 10;  // also the interval at which later starts are heard
+    if (timer_running_) {
+      timeout = std::clamp(static_cast<int>(static_cast<std::int32_t>(next_tick_ - now)), 0, 10);
     }
-    if (!got) {
-      if (!wait) return false;
-      continue;
-    }
-    if (Translate(e, out)) return true;
+    if (SDL_WaitEventTimeout(&e, timeout) && Translate(e, out)) return true;
   }
 }
 
