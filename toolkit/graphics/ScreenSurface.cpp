@@ -1,5 +1,9 @@
 #include "toolkit/graphics/ScreenSurface.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "toolkit/graphics/Filter.h"
 #include "toolkit/graphics/ScreenListener.h"
 
@@ -9,6 +13,75 @@ namespace {
 
 ScreenSurface* gScreen = nullptr;
 ScreenListener* gListener = nullptr;
+
+#if defined(__SSE2__)
+inline __m128i Load8(const Pixel565* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+inline void Store8(Pixel565* p, __m128i v) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
+
+// Transposes the 8 x 8 pixel block whose rows start at s0 .. s7 and stores
+// its column k (pixel k of s0, ..., s7) at line + k*lineStep. Kept free of
+// arrays so that the whole block stays in registers.
+inline void Transpose8(const Pixel565* s0, const Pixel565* s1, const Pixel565* s2,
+                       const Pixel565* s3, const Pixel565* s4, const Pixel565* s5,
+                       const Pixel565* s6, const Pixel565* s7, Pixel565* line, ptrdiff_t lineStep) {
+  __m128i r0 = Load8(s0), r1 = Load8(s1), r2 = Load8(s2), r3 = Load8(s3);
+  __m128i a0 = _mm_unpacklo_epi16(r0, r1), a1 = _mm_unpackhi_epi16(r0, r1);
+  __m128i a2 = _mm_unpacklo_epi16(r2, r3), a3 = _mm_unpackhi_epi16(r2, r3);
+  __m128i b0 = _mm_unpacklo_epi32(a0, a2), b1 = _mm_unpackhi_epi32(a0, a2);
+  __m128i b2 = _mm_unpacklo_epi32(a1, a3), b3 = _mm_unpackhi_epi32(a1, a3);
+  __m128i r4 = Load8(s4), r5 = Load8(s5), r6 = Load8(s6), r7 = Load8(s7);
+  __m128i a4 = _mm_unpacklo_epi16(r4, r5), a5 = _mm_unpackhi_epi16(r4, r5);
+  __m128i a6 = _mm_unpacklo_epi16(r6, r7), a7 = _mm_unpackhi_epi16(r6, r7);
+  __m128i b4 = _mm_unpacklo_epi32(a4, a6), b5 = _mm_unpackhi_epi32(a4, a6);
+  __m128i b6 = _mm_unpacklo_epi32(a5, a7), b7 = _mm_unpackhi_epi32(a5, a7);
+  Store8(line, _mm_unpacklo_epi64(b0, b4));
+  Store8(line + lineStep, _mm_unpackhi_epi64(b0, b4));
+  Store8(line + 2 * lineStep, _mm_unpacklo_epi64(b1, b5));
+  Store8(line + 3 * lineStep, _mm_unpackhi_epi64(b1, b5));
+  Store8(line + 4 * lineStep, _mm_unpacklo_epi64(b2, b6));
+  Store8(line + 5 * lineStep, _mm_unpackhi_epi64(b2, b6));
+  Store8(line + 6 * lineStep, _mm_unpacklo_epi64(b3, b7));
+  Store8(line + 7 * lineStep, _mm_unpackhi_epi64(b3, b7));
+}
+#endif
+
+// Copies w x h source pixels (rows sourcePitch apart) so that source pixel
+// (i, j) lands at d + i*pixelStep + j*rowStep, rowStep being +1 or -1.
+template <int rowStep>
+void CopyTurned(Pixel565* d, ptrdiff_t pixelStep, const Pixel565* s, ptrdiff_t sourcePitch, int w,
+                int h) {
+  // Strips of 8 source columns, top to bottom: each strip fills 8 frame-buffer
+  // lines from end to end, so the writes run along lines instead of hitting a
+  // different line with every pixel.
+  int i = 0;
+  for (; i + 8 <= w; i += 8) {
+    int j = 0;
+#if defined(__SSE2__)
+    for (; j + 8 <= h; j += 8) {
+      const Pixel565* t = s + j * sourcePitch + i;
+      const ptrdiff_t sp = sourcePitch;
+      // Going backwards along the line, the block's rows are stored last to first.
+      if (rowStep > 0)
+        Transpose8(t, t + sp, t + 2 * sp, t + 3 * sp, t + 4 * sp, t + 5 * sp, t + 6 * sp,
+                   t + 7 * sp, d + i * pixelStep + j, pixelStep);
+      else
+        Transpose8(t + 7 * sp, t + 6 * sp, t + 5 * sp, t + 4 * sp, t + 3 * sp, t + 2 * sp, t + sp,
+                   t, d + i * pixelStep - j - 7, pixelStep);
+    }
+#endif
+    for (; j < h; ++j) {
+      const Pixel565* row = s + j * sourcePitch + i;
+      Pixel565* p = d + i * pixelStep + j * rowStep;
+      for (int k = 0; k < 8; ++k, p += pixelStep) *p = row[k];
+    }
+  }
+  for (; i < w; ++i)
+    for (int j = 0; j < h; ++j) d[i * pixelStep + j * rowStep] = s[j * sourcePitch + i];
+}
 
 }  // namespace
 
@@ -74,16 +147,19 @@ void ScreenSurface::CopyFrom(Surface& source, const Rect& r, const Point& p) {
   ptrdiff_t pixelStep = orientation_ == 1 ? -pitch_ : pitch_;
   ptrdiff_t rowStep = orientation_ == 1 ? 1 : -1;
   Pixel565* d = At(dst.x, dst.y);
-  Filter* filter = filter_;
-  for (int j = 0; j < h; ++j, d += rowStep) {
-    const Pixel565* s = source.PixelAddress(src.origin.x, src.origin.y + j);
-    Pixel565* dp = d;
-    if (filter) {
+  if (Filter* filter = filter_) {
+    for (int j = 0; j < h; ++j, d += rowStep) {
+      const Pixel565* s = source.PixelAddress(src.origin.x, src.origin.y + j);
+      Pixel565* dp = d;
       for (int i = 0; i < w; ++i, dp += pixelStep) *dp = filter->MappedPixel(s[i]);
-    } else {
-      for (int i = 0; i < w; ++i, dp += pixelStep) *dp = s[i];
     }
+    return;
   }
+  const Pixel565* s = source.PixelAddress(src.origin.x, src.origin.y);
+  if (rowStep > 0)
+    CopyTurned<1>(d, pixelStep, s, source.Pitch(), w, h);
+  else
+    CopyTurned<-1>(d, pixelStep, s, source.Pitch(), w, h);
 }
 
 bool ScreenSurface::CanRotate() {

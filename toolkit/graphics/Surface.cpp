@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 
 #include "toolkit/graphics/Blend.h"
 #include "toolkit/graphics/Filter.h"
@@ -12,6 +13,36 @@ namespace quillet {
 namespace {
 
 Surface* gCurrentSurface = nullptr;
+
+// Stores n copies of value from p on. Plain element loops are not vectorised
+// at the optimisation level used here and run several times slower than
+// memset, so the C library's own fills do the bulk: memset when both bytes
+// agree, else wmemset of two-pixel words where wchar_t has 32 bits.
+void FillPixels(Pixel565* p, size_t n, Pixel565 value) {
+  if ((value & 0xFF) == (value >> 8)) {
+    std::memset(p, value & 0xFF, n * sizeof(Pixel565));
+    return;
+  }
+  if constexpr (sizeof(wchar_t) == 4) {
+    if (n >= 16) {
+      if (reinterpret_cast<uintptr_t>(p) % alignof(wchar_t) != 0) {
+        *p++ = value;
+        --n;
+      }
+      wchar_t pair = static_cast<wchar_t>((uint32_t{value} << 16) | value);
+      std::wmemset(reinterpret_cast<wchar_t*>(p), pair, n / 2);
+      if (n % 2) p[n - 1] = value;
+      return;
+    }
+  }
+  typedef Pixel565 Block __attribute__((vector_size(16)));
+  constexpr size_t kPerBlock = sizeof(Block) / sizeof(Pixel565);
+  Block block;
+  for (size_t i = 0; i < kPerBlock; ++i) block[i] = value;
+  size_t i = 0;
+  for (; i + kPerBlock <= n; i += kPerBlock) std::memcpy(p + i, &block, sizeof(Block));
+  for (; i < n; ++i) p[i] = value;
+}
 
 }  // namespace
 
@@ -82,7 +113,7 @@ void Surface::ApplyRun(Pixel565* p, ptrdiff_t step, int n, const Color& c) {
     if (!filter_) {
       Pixel565 value = c.Pixel();
       if (step == 1) {
-        std::fill_n(p, n, value);
+        FillPixels(p, static_cast<size_t>(n), value);
       } else {
         for (int i = 0; i < n; ++i, p += step) *p = value;
       }
@@ -172,7 +203,7 @@ void Surface::FillRect(const Rect& r) {
   Pixel565* row = At(area.origin.x, area.origin.y);
   if (xStep_ == 1 && yStep_ == w && opacity_ == 255 && !filter_) {
     // Whole rows of a contiguous surface: one run over the block.
-    std::fill_n(row, static_cast<size_t>(w) * h, fill_.Pixel());
+    FillPixels(row, static_cast<size_t>(w) * h, fill_.Pixel());
     return;
   }
   for (int i = 0; i < h; ++i, row += yStep_) ApplyRun(row, xStep_, w, fill_);
