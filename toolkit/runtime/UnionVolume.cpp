@@ -10,35 +10,74 @@ namespace quillet {
 
 namespace {
 
-// Returns false when memory failed; the merge then stops where it was.
+bool NameBefore(const char* a, const char* b) {
+  return std::strcmp(a, b) < 0;
+}
+
+// A copy of list in name order; entries with equal names keep their order,
+// so the first one in the member's list still wins.
+template <typename T>
+bool SortedCopy(const PtrArray<T>& list, PtrArray<T>& copy) {
+  copy.SetOwns(false);
+  if (!copy.AddAll(list)) return false;
+  T** items = const_cast<T**>(copy.Items());
+  std::stable_sort(items, items + copy.Count(),
+                   [](const T* a, const T* b) { return NameBefore(a->Name(), b->Name()); });
+  return true;
+}
+
+// The entry named name among the first count (name-sorted) items, or null.
+template <typename T>
+T* Search(T* const* items, uint16_t count, const char* name) {
+  T* const* end = items + count;
+  T* const* hit = std::lower_bound(items, end, name, [](const T* entry, const char* text) {
+    return NameBefore(entry->Name(), text);
+  });
+  return hit != end && std::strcmp((*hit)->Name(), name) == 0 ? *hit : nullptr;
+}
+
+// Merges member into merged, whose lists are sorted by name on entry and on
+// return. Sorted lists keep this n log n: hostile archives can hold tens of
+// thousands of entries in one folder. Returns false when memory failed; the
+// merge then stops where it was.
 bool Merge(const VfsFolder& member, VfsFolder& merged, Volume* volume) {
-  for (uint16_t i = 0; i < member.FileCount(); ++i) {
-    VfsFile* file = member.File(i);
-    bool present = false;
-    // Names are matched whole: FindFile would split a name holding '/'.
-    for (uint16_t j = 0; j < merged.FileCount() && !present; ++j)
-      present = std::strcmp(merged.File(j)->Name(), file->Name()) == 0;
-    if (present) continue;
+  PtrArray<VfsFile> files;
+  PtrArray<VfsFolder> folders;
+  if (!SortedCopy(member.Files(), files) || !SortedCopy(member.Folders(), folders)) return false;
+
+  uint16_t known = merged.FileCount();
+  const char* previous = nullptr;
+  for (uint16_t i = 0; i < files.Count(); ++i) {
+    VfsFile* file = files.Item(i);
+    // Equal names are adjacent: only the first of them can be new.
+    bool repeated = previous && std::strcmp(previous, file->Name()) == 0;
+    previous = file->Name();
+    if (repeated || Search(merged.Files().Items(), known, file->Name())) continue;
     auto* entry = new UnionFile(&merged, file);
     if (!entry || !entry->IsAttached()) {
       delete entry;
       return false;
     }
   }
-  for (uint16_t i = 0; i < member.FolderCount(); ++i) {
-    VfsFolder* folder = member.Folder(i);
-    VfsFolder* target = nullptr;
-    for (uint16_t j = 0; j < merged.FolderCount() && !target; ++j)
-      if (std::strcmp(merged.Folder(j)->Name(), folder->Name()) == 0) target = merged.Folder(j);
-    if (!target) {
-      target = new VfsFolder(volume, &merged, folder->Name());
-      if (!target || !target->IsAttached()) {
-        delete target;
-        return false;
+  merged.Sort(false);
+
+  known = merged.FolderCount();
+  VfsFolder* target = nullptr;
+  for (uint16_t i = 0; i < folders.Count(); ++i) {
+    VfsFolder* folder = folders.Item(i);
+    if (!target || std::strcmp(target->Name(), folder->Name()) != 0) {
+      target = Search(merged.Folders().Items(), known, folder->Name());
+      if (!target) {
+        target = new VfsFolder(volume, &merged, folder->Name());
+        if (!target || !target->IsAttached()) {
+          delete target;
+          return false;
+        }
       }
     }
     if (!Merge(*folder, *target, volume)) return false;
   }
+  merged.Sort(false);
   return true;
 }
 

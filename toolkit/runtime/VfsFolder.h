@@ -46,6 +46,9 @@ class VfsFolder : public HeapObject {
   // Sub-folder / file at index, owned by this folder; null past the end.
   VfsFolder* Folder(uint16_t index) const { return folders_.Item(index); }
   VfsFile* File(uint16_t index) const { return files_.Item(index); }
+  // The owning lists themselves (read-only view).
+  const PtrArray<VfsFolder>& Folders() const { return folders_; }
+  const PtrArray<VfsFile>& Files() const { return files_; }
   // Deletes every sub-folder and file.
   void Clear();
 

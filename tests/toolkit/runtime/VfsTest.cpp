@@ -393,6 +393,30 @@ TEST(UnionVolume, SuspendedUpdatesRebuildOnceAtTheEnd) {
   EXPECT_EQ(u.Root()->FileCount(), 1);
 }
 
+TEST(UnionVolume, MergesLargeFoldersAndRepeatedNames) {
+  // Two members sharing half of 20000 names, stored in opposite orders.
+  WadBuilder high(2), low(1);
+  for (int i = 0; i < 20000; ++i) high.File("f" + std::to_string(i), "h");
+  for (int i = 29999; i >= 10000; --i) low.File("f" + std::to_string(i), "l");
+  // Repeated names inside one member: one file entry, and both folders' contents.
+  low.File("dup", "1").File("dup", "2");
+  low.Folder("x").File("a", "").End().Folder("x").File("b", "").End();
+  UnionVolume u;
+  u.AddVolume(Mount(low.bytes));
+  u.AddVolume(Mount(high.bytes));
+  VfsFolder* root = u.Root();
+  EXPECT_EQ(root->FileCount(), 30001);
+  EXPECT_EQ(ReadAll(*root->FindFile("f0")), "h");
+  EXPECT_EQ(ReadAll(*root->FindFile("f19999")), "h");
+  EXPECT_EQ(ReadAll(*root->FindFile("f20000")), "l");
+  EXPECT_EQ(ReadAll(*root->FindFile("f29999")), "l");
+  for (uint16_t i = 1; i < root->FileCount(); ++i)
+    ASSERT_LT(std::string(root->File(i - 1)->Name()), root->File(i)->Name());
+  ASSERT_EQ(root->FolderCount(), 1);
+  EXPECT_EQ(Tree(u).back(), "/x/b=-1");
+  EXPECT_NE(root->FindFile("x/a"), nullptr);
+}
+
 TEST(DescriptionFile, LoadsFromAnArchiveIntoABlockOfTheStore) {
   BlockStore store;
   std::string text = "Main:Form(\"Hello\\nWorld\", 2) { .Caption(Hi); Button; }\n";
