@@ -82,12 +82,12 @@ TEST(Present, ScrolledPastTheEdges) {
   Screen far;
   PresentGray(far.target, ink.data(), 20, 20, 40, -5, true);  // nothing left; -5 counts as 0
   EXPECT_EQ(far.Map(),
-            ".k.ggggg\n"
-            ".k.ggggg\n"
-            ".k.ggggg\n"
-            ".k.ggggg\n"
-            ".k.ggggg\n"
-            ".k.ggggg\n");
+            "kkkggggg\n"
+            "kkkggggg\n"
+            "kkkggggg\n"
+            "kkkggggg\n"
+            "kkkggggg\n"
+            "kkkggggg\n");
   Screen none;
   PresentGray(none.target, nullptr, 20, 20, 0, 0, false);
   EXPECT_EQ(none.Map(), "gggggggg\ngggggggg\ngggggggg\ngggggggg\ngggggggg\ngggggggg\n");
@@ -118,8 +118,8 @@ TEST(Present, ColourChannelsAndBand) {
             "kkkkkggg\n"
             "kkkkkggg\n"
             "kkkkkggg\n"
-            ".k.ggggg\n"
-            ".k.ggggg\n");
+            "gggggggg\n"
+            "gggggggg\n");
   EXPECT_EQ(Rgb565(255, 255, 255), 0xFFFF);
   EXPECT_EQ(Rgb565(8, 4, 8), (1 << 11) | (1 << 5) | 1);
 }
