@@ -8,7 +8,8 @@ namespace {
 DisplayDriver* gDisplayDriver = nullptr;
 }
 
-DisplayDriver::DisplayDriver(FrameBuffer* frame_buffer) : frame_buffer_(frame_buffer) {
+DisplayDriver::DisplayDriver(FrameBuffer* frame_buffer)
+    : GraphicsRegistry(), frame_buffer_(frame_buffer) {
   gDisplayDriver = this;
   const std::uint32_t screen_width = frame_buffer_->Properties().width * frame_buffer_->Scale();
   vga_screen_ = screen_width == 480 || screen_width == 640;

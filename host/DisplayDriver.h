@@ -3,20 +3,22 @@
 #include <cstdint>
 
 #include "host/FrameBuffer.h"
+#include "toolkit/graphics/GraphicsRegistry.h"
 
 namespace quillet {
 
 class FrameBufferSurface;
 
 // Opens the display: reads the frame buffer's properties once and creates
-// the one screen surface over it. One per process (Instance()).
-class DisplayDriver {
+// the one screen surface over it. It is also the process's GraphicsRegistry.
+// One per process (Instance()).
+class DisplayDriver : public GraphicsRegistry {
  public:
   // `frame_buffer` is borrowed and must outlive the driver. When its depth
   // is not 16 bits no surface is made and Ok() is false.
   explicit DisplayDriver(FrameBuffer* frame_buffer);
   // Deletes the screen surface and clears Instance().
-  virtual ~DisplayDriver();
+  ~DisplayDriver() override;
   DisplayDriver(const DisplayDriver&) = delete;
   DisplayDriver& operator=(const DisplayDriver&) = delete;
 

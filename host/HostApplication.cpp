@@ -10,6 +10,7 @@
 #include "host/DisplayDriver.h"
 #include "host/FrameBufferSurface.h"
 #include "toolkit/runtime/BlockStore.h"
+#include "toolkit/runtime/HostVolume.h"
 #include "toolkit/sound/SoundSystem.h"
 
 namespace quillet {
@@ -53,7 +54,8 @@ HostApplication::HostApplication(const char* title, std::unique_ptr<HostBackend>
 }
 
 HostApplication::~HostApplication() {
-  delete display_driver_;
+  // Deleted through the registry it also is.
+  delete static_cast<GraphicsRegistry*>(display_driver_);
   delete sound_system_;
   delete block_store_;
   display_driver_ = nullptr;
@@ -196,8 +198,8 @@ void HostApplication::SeedRandomFromClock() {
 }
 
 HostVolume* HostApplication::HostFolder(int index) {
-  (void)index;
-  return nullptr;
+  if (index != 0) return nullptr;
+  return new HostVolume(program_folder_.c_str());
 }
 
 }  // namespace quillet

@@ -61,8 +61,8 @@ class HostApplication {
   // Seeds it with TickCount().
   virtual void SeedRandomFromClock();
   virtual void Reserved2() {}
-  // Index 0: a new volume over the program folder (caller owns it); null for
-  // any other index, or while no host volume can be made.
+  // Index 0: a new volume over the program folder, read at once (the caller
+  // owns it); null for any other index or when memory failed.
   virtual HostVolume* HostFolder(int index);
   virtual void Reserved3() {}
 

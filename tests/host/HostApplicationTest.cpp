@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,10 @@
 #include "host/FrameBufferSurface.h"
 #include "host/ScreenshotPng.h"
 #include "tests/host/HostTestSupport.h"
+#include "toolkit/runtime/BlockStore.h"
+#include "toolkit/runtime/HostVolume.h"
+#include "toolkit/runtime/VfsFolder.h"
+#include "toolkit/sound/SoundSystem.h"
 
 namespace quillet {
 namespace {
@@ -234,11 +240,28 @@ TEST(HostApplication, SmallServices) {
   EXPECT_EQ(std::rand(), first);
 }
 
+TEST(HostApplication, HostFolderZeroIsTheProgramFolder) {
+  const std::string home = testing::TempDir() + "host_home";
+  std::filesystem::create_directories(home + "/skins");
+  std::ofstream(home + "/skins/a.wad") << "x";
+  HeadlessScript script;
+  HostApplication host("Quillet", std::make_unique<HeadlessBackend>(script), home + "/");
+  EXPECT_EQ(host.ProgramFolder(), home);
+  std::unique_ptr<HostVolume> volume(host.HostFolder(0));
+  ASSERT_NE(volume, nullptr);
+  EXPECT_NE(volume->Root()->FindFile("skins/a.wad"), nullptr);
+  EXPECT_EQ(host.HostFolder(1), nullptr);
+  EXPECT_EQ(host.HostFolder(-1), nullptr);
+}
+
 TEST(HostApplication, InstancePointerFollowsLifetime) {
   { HeadlessHost h("quit\n"); }
   EXPECT_EQ(HostApplication::Instance(), nullptr);
   EXPECT_EQ(DisplayDriver::Instance(), nullptr);
   EXPECT_EQ(ScreenSurface::Screen(), nullptr);
+  EXPECT_EQ(SoundSystem::Instance(), nullptr);
+  EXPECT_EQ(BlockStore::Current(), nullptr);
+  EXPECT_EQ(GraphicsRegistry::Current(), nullptr);
 }
 
 }  // namespace

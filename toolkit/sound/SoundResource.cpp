@@ -3,6 +3,8 @@
 #include "toolkit/runtime/BlockStore.h"
 #include "toolkit/runtime/MemoryBlock.h"
 #include "toolkit/runtime/Stream.h"
+#include "toolkit/runtime/VfsFile.h"
+#include "toolkit/runtime/Volume.h"
 
 namespace quillet {
 

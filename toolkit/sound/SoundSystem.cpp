@@ -2,8 +2,14 @@
 
 #include <cstring>
 
+#include "toolkit/runtime/DescriptionNode.h"
+#include "toolkit/runtime/DescriptionRegistry.h"
+#include "toolkit/runtime/String.h"
+#include "toolkit/runtime/VfsFolder.h"
 #include "toolkit/sound/SoundResource.h"
 #include "toolkit/sound/SoundSource.h"
+#include "toolkit/sound/VorbisSound.h"
+#include "toolkit/sound/WaveSound.h"
 
 namespace quillet {
 
@@ -46,6 +52,37 @@ SoundPlayer* SoundSystem::CreatePlayer(SoundSource* source, bool loop) {
 
 void SoundSystem::AddSet(SoundSet* set) {
   if (set && !sets_.Add(set)) delete set;
+}
+
+void SoundSystem::LoadSets(const DescriptionRegistry& descriptions, VfsFolder& root) {
+  PtrArray<DescriptionNode> entries;
+  descriptions.AllOfType("SoundSet", false, entries);
+  for (std::uint16_t e = 0; e < entries.Count(); ++e) {
+    DescriptionNode* entry = entries.Item(e);
+    auto* set = new SoundSet(entry->Name());
+    if (!set) continue;
+    AddSet(set);
+    if (sets_.IndexOf(set) < 0) continue;
+    VfsFolder* folder = entry->ValueCount() > 0 ? root.FindFolder(entry->Value(0)) : &root;
+    if (!folder) continue;
+    for (std::uint16_t c = 0; c < entry->ChildCount(); ++c) {
+      DescriptionNode* child = entry->Child(c);
+      const bool wave = child->TypeIs("Wave");
+      if (!wave && !child->TypeIs("Vorbis")) continue;
+      String file_name;
+      if (child->ValueCount() > 0) {
+        file_name = child->Value(0);
+      } else {
+        file_name = child->Name();
+        file_name.Append(wave ? ".wav" : ".ogg");
+      }
+      VfsFile* file = file_name.Text() ? folder->FindFile(file_name.Text()) : nullptr;
+      if (!file) continue;
+      SoundResource* sound = wave ? static_cast<SoundResource*>(new WaveSound(child->Name(), file))
+                                  : new VorbisSound(child->Name(), file);
+      set->Add(sound);
+    }
+  }
 }
 
 SoundResource* SoundSystem::FindSound(const char* name) const {

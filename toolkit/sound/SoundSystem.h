@@ -10,8 +10,10 @@
 
 namespace quillet {
 
+class DescriptionRegistry;
 class SoundResource;
 class SoundSource;
+class VfsFolder;
 
 // The process's sound machinery: the sound sets, the players now playing
 // and the background sound. One per process (Instance()).
@@ -43,6 +45,13 @@ class SoundSystem : public HeapObject {
 
   // Takes ownership of `set` (deleted when the list is full).
   void AddSet(SoundSet* set);
+  // Makes a set of every top-level "SoundSet" entry, in order: its folder is
+  // value 0 below `root` (not deep), else `root`; each "Wave" child becomes a
+  // WaveSound and each "Vorbis" child a VorbisSound, whose file is the
+  // child's value 0, else its name + ".wav" / ".ogg", in that folder (not
+  // deep). Children of other types, and sounds whose file is missing, are
+  // left out. Names are referenced: the descriptions must stay loaded.
+  void LoadSets(const DescriptionRegistry& descriptions, VfsFolder& root);
   std::uint16_t SetCount() const { return sets_.Count(); }
   // "Silence" or null: none. "Set.Sound": the sound in that set; otherwise
   // the first sound of that name in any set, in load order. Null if none.
