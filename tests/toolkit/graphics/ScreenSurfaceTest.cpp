@@ -135,20 +135,27 @@ TEST_F(ScreenSurfaceTest, RotatingCopyPutsEverySourcePixelAtItsLogicalPlace) {
 }
 
 TEST_F(ScreenSurfaceTest, RotatingCopyClipsAndFiltersLikeTheBaseCopy) {
-  TestScreen screen(0);
-  screen.SetOrientation(1);
-  MemorySurface reference(screen.GetSize());
-  MemorySurface back(Size(50, 40));
-  FillPattern(back);
-  InverseFilter inverse;
-  for (Surface* target : {static_cast<Surface*>(&screen), static_cast<Surface*>(&reference)}) {
-    target->SetClip(Rect(5, 7, 300, 30));
-    target->SetFilter(&inverse);
-    target->CopyFrom(back, Rect(-3, 2, 60, 30), Point(280, 20));
-    target->SetFilter(nullptr);
-    target->CopyFrom(back, Rect(10, 10, 20, 20), Point(0, 0));
+  for (Turn t : {Turn{0, 1}, Turn{1, 0}}) {
+    SCOPED_TRACE(::testing::Message() << "native " << t.native << " orientation " << t.orientation);
+    TestScreen screen(t.native);
+    screen.SetOrientation(t.orientation);
+    MemorySurface reference(screen.GetSize());
+    MemorySurface back(Size(50, 40));
+    FillPattern(back);
+    InverseFilter inverse;
+    for (Surface* target : {static_cast<Surface*>(&screen), static_cast<Surface*>(&reference)}) {
+      target->SetClip(Rect(5, 7, 300, 30));
+      target->SetFilter(&inverse);
+      target->CopyFrom(back, Rect(-3, 2, 60, 30), Point(200, 20));
+      target->SetFilter(nullptr);
+      target->CopyFrom(back, Rect(10, 10, 20, 20), Point(0, 0));
+      target->ResetClip();
+      // Sizes that leave partial 8 x 8 blocks in both directions.
+      target->CopyFrom(back, Rect(1, 3, 45, 37), Point(17, 41));
+      target->CopyFrom(back, Rect(0, 0, 50, 40), Point(-20, 150));
+    }
+    EXPECT_EQ(LogicalView(screen), LogicalView(reference));
   }
-  EXPECT_EQ(LogicalView(screen), LogicalView(reference));
 }
 
 TEST_F(ScreenSurfaceTest, DrawingOnATurnedScreenMatchesAnOffscreenSurface) {
