@@ -27,25 +27,39 @@ class PendingList {
     return entries_ != nullptr;
   }
 
+  // Makes room for `extra` more entries, growing by the next step when they would not fit.
+  bool Reserve(size_t extra) {
+    if (size_ + extra <= capacity_) return true;
+    step_ *= 8;
+    const size_t grown = capacity_ + step_;
+    std::unique_ptr<PixelPos[]> bigger(new (std::nothrow) PixelPos[grown]);
+    if (!bigger) return false;
+    std::memcpy(bigger.get(), entries_.get(), size_ * sizeof(PixelPos));
+    entries_ = std::move(bigger);
+    capacity_ = grown;
+    return true;
+  }
+
   bool Append(PixelPos p) {
-    if (size_ == capacity_) {
-      step_ *= 8;
-      size_t grown = capacity_ + step_;
-      std::unique_ptr<PixelPos[]> bigger(new (std::nothrow) PixelPos[grown]);
-      if (!bigger) return false;
-      std::memcpy(bigger.get(), entries_.get(), size_ * sizeof(PixelPos));
-      entries_ = std::move(bigger);
-      capacity_ = grown;
-    }
+    if (!Reserve(1)) return false;
     entries_[size_++] = p;
     return true;
+  }
+
+  // Writes p into the slot after the last entry and keeps it only when `keep`: the flood
+  // fill's neighbour tests then cost no branch. Needs room made by Reserve.
+  void AppendIf(PixelPos p, bool keep) {
+    entries_[size_] = p;
+    size_ += keep ? 1 : 0;
   }
 
   bool Empty() const { return size_ == 0; }
 
   // Takes the entry after the one taken last and moves the last entry into its place.
   PixelPos Take() {
-    position_ = (position_ + 1) % size_;
+    // The entry after the last one taken, wrapping round; a division only when it wraps.
+    position_ += 1;
+    if (position_ >= size_) position_ %= size_;
     PixelPos p = entries_[position_];
     entries_[position_] = entries_[size_ - 1];
     --size_;
@@ -75,17 +89,28 @@ bool Inside(const Component& inner, const Component& outer) {
 bool LayoutAnalysis::FindComponents() {
   components.clear();
   if (data == nullptr || width < 3 || height < 3) return true;
+  const size_t size = static_cast<size_t>(width) * static_cast<size_t>(height);
+  std::unique_ptr<uint8_t[]> map(new (std::nothrow) uint8_t[size]);
+  if (!map) return false;
+  for (size_t p = 0; p < size; ++p) map[p] = data[p] > threshold ? 255 : 0;
+  return FindInMap(map.get());
+}
 
+bool LayoutAnalysis::FindComponentsInPlace(uint8_t* residual) {
+  components.clear();
+  if (residual == nullptr || residual != data || width < 3 || height < 3) return true;
+  return FindInMap(residual);
+}
+
+bool LayoutAnalysis::FindInMap(uint8_t* map) {
   const size_t w = static_cast<size_t>(width);
   const size_t size = w * static_cast<size_t>(height);
-  std::unique_ptr<uint8_t[]> map(new (std::nothrow) uint8_t[size]);
   PendingList pending;
-  if (!map || !pending.Init()) return false;
+  if (!pending.Init()) return false;
 
-  for (size_t p = 0; p < size; ++p) map[p] = data[p] > threshold ? 255 : 0;
   // A cleared frame keeps every set pixel's four neighbours inside the map.
-  std::memset(map.get(), 0, w);
-  std::memset(map.get() + size - w, 0, w);
+  std::memset(map, 0, w);
+  std::memset(map + size - w, 0, w);
   for (int32_t y = 0; y < height; ++y) {
     map[y * w] = 0;
     map[y * w + w - 1] = 0;
@@ -93,31 +118,53 @@ bool LayoutAnalysis::FindComponents() {
 
   std::vector<Component> found;
   for (int32_t y = 1; y < height - 1; ++y) {
-    uint8_t* row = map.get() + y * w;
-    for (int32_t x = 1; x < width - 1; ++x) {
-      if (row[x] == 0) continue;
+    uint8_t* row = map + y * w;
+    int32_t x = 1;
+    while (x < width - 1) {
+      // Most of a text page's residual is empty: step over it eight bytes at a time.
+      if (x + 8 <= width - 1) {
+        uint64_t chunk;
+        std::memcpy(&chunk, row + x, sizeof chunk);
+        if (chunk == 0) {
+          x += 8;
+          continue;
+        }
+      }
+      if (row[x] == 0) {
+        ++x;
+        continue;
+      }
       row[x] = 0;
       int32_t xMin = x, xMax = x, yMin = y, yMax = y;
       pending.Restart();
       pending.Append({x, y});
       while (!pending.Empty()) {
         const PixelPos p = pending.Take();
-        const PixelPos neighbours[4] = {
-            {p.x - 1, p.y}, {p.x, p.y + 1}, {p.x + 1, p.y}, {p.x, p.y - 1}};
-        for (const PixelPos& n : neighbours) {
-          uint8_t& cell = map[n.y * w + n.x];
-          if (cell == 0) continue;
-          cell = 0;
-          if (!pending.Append(n)) {
-            components.clear();
-            return false;
-          }
-          if (n.x < xMin) xMin = n.x;
-          if (n.x > xMax) xMax = n.x;
-          if (n.y < yMin) yMin = n.y;
-          if (n.y > yMax) yMax = n.y;
+        if (!pending.Reserve(4)) {
+          components.clear();
+          return false;
         }
+        // Left, up, right, down. Every neighbour is cleared and written to the list; only the
+        // ones that were set are kept, so the fill runs without unpredictable branches.
+        uint8_t* at = map + static_cast<size_t>(p.y) * w + p.x;
+        const bool left = at[-1] != 0;
+        const bool up = at[w] != 0;
+        const bool right = at[1] != 0;
+        const bool down = at[-static_cast<ptrdiff_t>(w)] != 0;
+        at[-1] = 0;
+        at[w] = 0;
+        at[1] = 0;
+        at[-static_cast<ptrdiff_t>(w)] = 0;
+        pending.AppendIf({p.x - 1, p.y}, left);
+        pending.AppendIf({p.x, p.y + 1}, up);
+        pending.AppendIf({p.x + 1, p.y}, right);
+        pending.AppendIf({p.x, p.y - 1}, down);
+        xMin = left && p.x - 1 < xMin ? p.x - 1 : xMin;
+        yMax = up && p.y + 1 > yMax ? p.y + 1 : yMax;
+        xMax = right && p.x + 1 > xMax ? p.x + 1 : xMax;
+        yMin = down && p.y - 1 < yMin ? p.y - 1 : yMin;
       }
+      ++x;
       Component c;
       c.xMin = static_cast<int16_t>(xMin);
       c.yMin = static_cast<int16_t>(yMin);
@@ -126,11 +173,21 @@ bool LayoutAnalysis::FindComponents() {
       c.width = static_cast<int16_t>(xMax - xMin + 1);
       c.height = static_cast<int16_t>(yMax - yMin + 1);
       if (c.width <= 1 && c.height <= 1) continue;
-      found.push_back(c);
+      try {
+        found.push_back(c);
+      } catch (const std::bad_alloc&) {
+        components.clear();
+        return false;
+      }
     }
   }
 
-  RemoveNestedComponents(found);
+  try {
+    RemoveNestedComponents(found);
+  } catch (const std::bad_alloc&) {
+    components.clear();
+    return false;
+  }
   OrderComponentBands(found);
   components = std::move(found);
   return true;

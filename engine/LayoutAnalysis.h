@@ -28,6 +28,16 @@ class LayoutAnalysis {
   // Returns false, with `components` empty, when a work buffer cannot be allocated;
   // nothing is written outside the buffers it owns.
   bool FindComponents();
+
+  // FindComponents for a residual whose bytes are all either 0 or above `threshold`: the
+  // residual itself (`data`, which must then be `residual`) serves as the set/clear map and is
+  // cleared on the way, which saves a buffer and a pass. Same results and failures.
+  bool FindComponentsInPlace(uint8_t* residual);
+
+ private:
+  // The flood fill and the steps after it, on a map where nonzero bytes are set; the map is
+  // cleared on the way.
+  bool FindInMap(uint8_t* map);
 };
 
 // The order steps of FindComponents, usable on any list: removes every component that lies

@@ -29,6 +29,23 @@ void Append(std::vector<ReflowItem>& items, int32_t kind, bool lineBreak, int32_
   items.push_back(item);
 }
 
+// out[p] = 255 where in[p] is nonzero, else 0; eight bytes at a time, since this pass runs
+// over the whole page.
+void MarkInk(const uint8_t* in, uint8_t* out, size_t size) {
+  constexpr uint64_t kLow7 = 0x7f7f7f7f7f7f7f7fULL;
+  constexpr uint64_t kHigh = 0x8080808080808080ULL;
+  size_t p = 0;
+  for (; p + 8 <= size; p += 8) {
+    uint64_t x;
+    std::memcpy(&x, in + p, 8);
+    // The high bit of each byte ends up set exactly when the byte is nonzero.
+    const uint64_t nonzero = (x | ((x & kLow7) + kLow7)) & kHigh;
+    const uint64_t mask = (nonzero >> 7) * 0xff;
+    std::memcpy(out + p, &mask, 8);
+  }
+  for (; p < size; ++p) out[p] = in[p] != 0 ? 255 : 0;
+}
+
 }  // namespace
 
 bool CollectReflowItems(ReflowData& reflow, std::span<const WordBox> words,
@@ -104,7 +121,7 @@ bool AnalyseInk(ReflowData& reflow, const uint8_t* ink, int32_t width, int32_t h
     reflow.analysis = std::move(analysis);
     return false;
   }
-  for (size_t p = 0; p < size; ++p) work[p] = ink[p] != 0 ? 255 : 0;
+  MarkInk(ink, work.get(), size);
   for (const ReflowItem& item : reflow.items) {
     for (int32_t y = item.y0; y <= item.y1; ++y) {
       std::memset(work.get() + static_cast<size_t>(y) * width + item.x0, 0,
@@ -116,7 +133,8 @@ bool AnalyseInk(ReflowData& reflow, const uint8_t* ink, int32_t width, int32_t h
   analysis->width = width;
   analysis->height = height;
   analysis->threshold = 128;
-  const bool found = analysis->FindComponents();
+  // The residual holds only 0 and 255, so it is its own set/clear map.
+  const bool found = analysis->FindComponentsInPlace(work.get());
   analysis->data = nullptr;
   bool ok = found;
   if (found && !CollectReflowItems(reflow, words, analysis.get(), width, height)) {

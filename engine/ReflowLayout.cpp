@@ -8,6 +8,29 @@
 
 namespace quillet {
 
+namespace {
+
+// dst[i] = 255 - src[i] wherever src[i] is nonzero; eight bytes at a time, since every placed
+// pixel passes here.
+void CopyInkRow(const uint8_t* src, uint8_t* dst, int32_t n) {
+  constexpr uint64_t kLow7 = 0x7f7f7f7f7f7f7f7fULL;
+  constexpr uint64_t kHigh = 0x8080808080808080ULL;
+  int32_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t v, d;
+    std::memcpy(&v, src + i, 8);
+    if (v == 0) continue;
+    std::memcpy(&d, dst + i, 8);
+    const uint64_t mask = (((v | ((v & kLow7) + kLow7)) & kHigh) >> 7) * 0xff;
+    d = (~v & mask) | (d & ~mask);
+    std::memcpy(dst + i, &d, 8);
+  }
+  for (; i < n; ++i)
+    if (src[i] != 0) dst[i] = static_cast<uint8_t>(255 - src[i]);
+}
+
+}  // namespace
+
 std::unique_ptr<uint8_t[]> LayoutReflowItems(ReflowData& reflow, const uint8_t* ink, int32_t width,
                                              int32_t height, int32_t viewWidth, int32_t viewHeight,
                                              int32_t gapLimit, int32_t lineSpacing,
@@ -65,18 +88,15 @@ std::unique_ptr<uint8_t[]> LayoutReflowItems(ReflowData& reflow, const uint8_t* 
     usedHeight = std::max(usedHeight, std::max(bottom, top + h + 1));
 
     const int32_t rows = std::min(h, height - 1 - top);
-    const int32_t cols = std::min(w, width - 1 - x);
+    // Source columns outside the ink buffer are skipped, so are target columns past the row.
+    const int32_t firstColumn = std::max(0, -item.x0);
+    const int32_t lastColumn = std::min({w, width - 1 - x, width - 1 - item.x0});
     for (int32_t k = 0; k <= rows; ++k) {
       const int32_t sourceRow = item.y1 - k;
       if (sourceRow < 0 || sourceRow >= height) continue;
-      const uint8_t* src = ink + static_cast<size_t>(sourceRow) * stride;
+      const uint8_t* src = ink + static_cast<size_t>(sourceRow) * stride + item.x0;
       uint8_t* dst = out.get() + static_cast<size_t>(top + k) * stride + x;
-      for (int32_t l = 0; l <= cols; ++l) {
-        const int32_t sourceColumn = item.x0 + l;
-        if (sourceColumn < 0 || sourceColumn >= width) continue;
-        const uint8_t v = src[sourceColumn];
-        if (v != 0) dst[l] = static_cast<uint8_t>(255 - v);
-      }
+      CopyInkRow(src + firstColumn, dst + firstColumn, lastColumn - firstColumn + 1);
     }
     inkBottom = std::max(inkBottom, top + rows + 1);
 
