@@ -51,20 +51,18 @@ inline void Transpose8(const Pixel565* s0, const Pixel565* s1, const Pixel565* s
 
 // Copies w x h source pixels (rows sourcePitch apart) so that source pixel
 // (i, j) lands at d + i*pixelStep + j*rowStep, rowStep being +1 or -1.
-template <int rowStep>
-void CopyTurned(Pixel565* d, ptrdiff_t pixelStep, const Pixel565* s, ptrdiff_t sourcePitch, int w,
-                int h) {
-  // Strips of 8 source columns, top to bottom: each strip fills 8 frame-buffer
-  // lines from end to end, so the writes run along lines instead of hitting a
-  // different line with every pixel.
-  int i = 0;
-  for (; i + 8 <= w; i += 8) {
-    int j = 0;
+void CopyTurned(int rowStep, Pixel565* d, ptrdiff_t pixelStep, const Pixel565* s,
+                ptrdiff_t sourcePitch, int w, int h) {
+  // Bands of 8 source rows, left to right: the reads run along the rows and
+  // each frame-buffer line gets 8 neighbouring pixels (16 bytes) per store.
+  int wFull = w & ~7;
+  int j = 0;
 #if defined(__SSE2__)
-    for (; j + 8 <= h; j += 8) {
-      const Pixel565* t = s + j * sourcePitch + i;
-      const ptrdiff_t sp = sourcePitch;
-      // Going backwards along the line, the block's rows are stored last to first.
+  const ptrdiff_t sp = sourcePitch;
+  for (; j + 8 <= h; j += 8) {
+    const Pixel565* t = s + j * sp;
+    for (int i = 0; i < wFull; i += 8, t += 8) {
+      // Going backwards along the line, the band's rows are stored last to first.
       if (rowStep > 0)
         Transpose8(t, t + sp, t + 2 * sp, t + 3 * sp, t + 4 * sp, t + 5 * sp, t + 6 * sp,
                    t + 7 * sp, d + i * pixelStep + j, pixelStep);
@@ -72,15 +70,16 @@ void CopyTurned(Pixel565* d, ptrdiff_t pixelStep, const Pixel565* s, ptrdiff_t s
         Transpose8(t + 7 * sp, t + 6 * sp, t + 5 * sp, t + 4 * sp, t + 3 * sp, t + 2 * sp, t + sp,
                    t, d + i * pixelStep - j - 7, pixelStep);
     }
-#endif
-    for (; j < h; ++j) {
-      const Pixel565* row = s + j * sourcePitch + i;
-      Pixel565* p = d + i * pixelStep + j * rowStep;
-      for (int k = 0; k < 8; ++k, p += pixelStep) *p = row[k];
-    }
   }
+#endif
+  for (; j < h; ++j) {
+    const Pixel565* row = s + j * sourcePitch;
+    Pixel565* p = d + j * rowStep;
+    for (int i = 0; i < wFull; ++i, p += pixelStep) *p = row[i];
+  }
+  int i = wFull;
   for (; i < w; ++i)
-    for (int j = 0; j < h; ++j) d[i * pixelStep + j * rowStep] = s[j * sourcePitch + i];
+    for (int r = 0; r < h; ++r) d[i * pixelStep + r * rowStep] = s[r * sourcePitch + i];
 }
 
 }  // namespace
@@ -156,10 +155,7 @@ void ScreenSurface::CopyFrom(Surface& source, const Rect& r, const Point& p) {
     return;
   }
   const Pixel565* s = source.PixelAddress(src.origin.x, src.origin.y);
-  if (rowStep > 0)
-    CopyTurned<1>(d, pixelStep, s, source.Pitch(), w, h);
-  else
-    CopyTurned<-1>(d, pixelStep, s, source.Pitch(), w, h);
+  CopyTurned(rowStep > 0 ? 1 : -1, d, pixelStep, s, source.Pitch(), w, h);
 }
 
 bool ScreenSurface::CanRotate() {
