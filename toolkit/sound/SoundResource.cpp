@@ -51,7 +51,7 @@ void SoundResource::Unload() {
 }
 
 Stream* SoundResource::OpenFile() {
-  return nullptr;
+  return file_ ? file_->Open(OpenRead) : nullptr;
 }
 
 }  // namespace quillet
