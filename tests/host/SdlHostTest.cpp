@@ -16,6 +16,10 @@
 #include "host/FrameBufferSurface.h"
 #include "host/HostApplication.h"
 #include "host/sdl/SdlBackend.h"
+#include "toolkit/runtime/HostVolume.h"
+#include "toolkit/runtime/VfsFolder.h"
+#include "toolkit/sound/SoundSystem.h"
+#include "toolkit/sound/WaveSound.h"
 
 namespace quillet {
 namespace {
@@ -296,6 +300,35 @@ TEST_F(SdlHost, MinimisingSuspendsAndRestoringRepaintsEverything) {
   }
   EXPECT_EQ(r, InputEvent::Repaint(0, 0, 240, 320));
   EXPECT_FALSE(screen_->IsSuspended());
+}
+
+TEST_F(SdlHost, SoundPlaysThroughSdlAudioAndItsBuffersComeBack) {
+  // 0.3 s of 16-bit mono at 22050 Hz: two 200 ms buffers.
+  const std::string dir = testing::TempDir() + "sdl_sound";
+  std::system(("mkdir -p '" + dir + "'").c_str());
+  std::vector<char> wav(44 + 13230, 0);
+  auto put = [&](std::size_t at, std::uint32_t x, int n) {
+    for (int i = 0; i < n; ++i) wav[at + i] = static_cast<char>((x >> (8 * i)) & 0xFF);
+  };
+  put(22, 1, 2);
+  put(24, 22050, 4);
+  put(34, 16, 2);
+  put(40, 13230, 4);
+  std::ofstream(dir + "/beep.wav", std::ios::binary).write(wav.data(), wav.size());
+  HostVolume volume(dir.c_str());
+  auto* set = new SoundSet("S");
+  set->Add(new WaveSound("Beep", volume.Root()->FindFile("beep.wav")));
+  SoundSystem* system = SoundSystem::Instance();
+  system->AddSet(set);
+  system->Play(system->FindSound("Beep"), false);
+  if (system->ActiveCount() == 0) GTEST_SKIP() << "SDL audio could not open an output here";
+  EXPECT_EQ(system->Active(0)->Queued(), 2);
+  const std::uint32_t end = host_->TickCount() + 3000;
+  while (system->ActiveCount() > 0 && static_cast<std::int32_t>(host_->TickCount() - end) < 0) {
+    host_->WaitEvent();
+  }
+  EXPECT_EQ(system->ActiveCount(), 0);
+  EXPECT_EQ(system->FindSound("Beep")->LockCount(), 0);
 }
 
 }  // namespace
