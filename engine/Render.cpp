@@ -296,47 +296,60 @@ bool RenderColour(Document& document, int32_t page, int32_t resolution, PageImag
     const int32_t s = std::max(1, image.subsample);
     const int32_t iw = image.width, ih = image.height;
     const ddjvu_rect_t all = Rect(0, 0, (w + s - 1) / s, (h + s - 1) / s);
-    const ddjvu_rect_t part = Rect(image.cropX, image.cropY, iw, ih);
-    const size_t pixels = static_cast<size_t>(iw) * ih;
-    ByteBuffer fg, cover;
-    if (!fg.Allocate(pixels * 3) ||
-        !ddjvu_page_render(p, DDJVU_RENDER_FOREGROUND, &all, &part, bgr.get(),
-                           static_cast<unsigned long>(iw) * 3,
-                           reinterpret_cast<char*>(fg.data()))) {
-      return false;
-    }
-    // Coverage as a gray level (255 = none), from the counts when they are at hand and
-    // exact, else from the library's own reduced mask.
-    if (!cover.Allocate(pixels)) return false;
-    if (counts != nullptr && counts->size() == pixels && s <= kLibraryMaxSubsample) {
-      const int32_t m = s * s;
-      const uint8_t* n = counts->data();
-      for (size_t i = 0; i < pixels; ++i) {
-        cover.data()[i] = static_cast<uint8_t>(255 - (n[i] * 255 + m / 2) / m);
-      }
-    } else {
-      Format grey = MakeFormat(DDJVU_FORMAT_GREY8);
-      if (!grey || !ddjvu_page_render(p, DDJVU_RENDER_MASKONLY, &all, &part, grey.get(), iw,
-                                      reinterpret_cast<char*>(cover.data()))) {
-        return false;
-      }
-    }
-    const uint8_t* ink = image.ink.data();
-    uint8_t* out = colour.data();
     const int32_t rows = std::min(ih, ch - image.cropY);
     const int32_t cols = std::min(iw, cw - image.cropX);
-    for (int32_t y = 0; y < rows; ++y) {
-      for (int32_t x = 0; x < cols; ++x) {
-        const size_t i = static_cast<size_t>(y) * iw + x;
-        const int32_t a = ink[i];
-        if (a == 0) continue;
-        const int32_t coverage = 255 - cover.data()[i];
-        const uint8_t* mark = fg.data() + i * 3;
-        uint8_t* px = out + (static_cast<size_t>(y + image.cropY) * cw + x + image.cropX) * 3;
-        for (int c = 0; c < 3; ++c) {
-          int32_t fore = mark[c];
-          if (coverage > 0) fore = std::clamp(255 - (255 - fore) * 255 / coverage, 0, 255);
-          px[c] = static_cast<uint8_t>(fore * a / 255 + px[c] * (255 - a) / 255);
+    const bool haveCounts = counts != nullptr && !counts->empty() &&
+                            counts->size() == static_cast<size_t>(iw) * ih &&
+                            s <= kLibraryMaxSubsample;
+    // Bands of rows keep the library's pixmaps and ours small (and out of fresh pages).
+    const int32_t bandRows =
+        std::max<int32_t>(1, static_cast<int32_t>(kBandBytes / 4 / (cols > 0 ? cols * 3 : 1)));
+    ByteBuffer fg, cover;
+    if (rows > 0 && cols > 0 &&
+        (!fg.Allocate(static_cast<size_t>(bandRows) * cols * 3) ||
+         (!haveCounts && !cover.Allocate(static_cast<size_t>(bandRows) * cols)))) {
+      return false;
+    }
+    Format grey = MakeFormat(DDJVU_FORMAT_GREY8);
+    if (!grey) return false;
+    const int32_t m = s * s;
+    const uint8_t* ink = image.ink.data();
+    uint8_t* out = colour.data();
+    for (int32_t y0 = 0; y0 < rows; y0 += bandRows) {
+      const int32_t n = std::min(bandRows, rows - y0);
+      bool inked = false;
+      for (int32_t y = y0; y < y0 + n && !inked; ++y) {
+        const uint8_t* row = ink + static_cast<size_t>(y) * iw;
+        inked = std::any_of(row, row + cols, [](uint8_t a) { return a != 0; });
+      }
+      if (!inked) continue;
+      const ddjvu_rect_t part = Rect(image.cropX, image.cropY + y0, cols, n);
+      if (!ddjvu_page_render(p, DDJVU_RENDER_FOREGROUND, &all, &part, bgr.get(),
+                             static_cast<unsigned long>(cols) * 3,
+                             reinterpret_cast<char*>(fg.data()))) {
+        return false;
+      }
+      if (!haveCounts && !ddjvu_page_render(p, DDJVU_RENDER_MASKONLY, &all, &part, grey.get(),
+                                            static_cast<unsigned long>(cols),
+                                            reinterpret_cast<char*>(cover.data()))) {
+        return false;
+      }
+      for (int32_t y = y0; y < y0 + n; ++y) {
+        const size_t inkRow = static_cast<size_t>(y) * iw;
+        const size_t bandRow = static_cast<size_t>(y - y0) * cols;
+        uint8_t* px = out + (static_cast<size_t>(y + image.cropY) * cw + image.cropX) * 3;
+        for (int32_t x = 0; x < cols; ++x, px += 3) {
+          const int32_t a = ink[inkRow + x];
+          if (a == 0) continue;
+          // Coverage of the block, 255 = full: from the counts, or the library's mask level.
+          const int32_t coverage = haveCounts ? (counts->data()[inkRow + x] * 255 + m / 2) / m
+                                              : 255 - cover.data()[bandRow + x];
+          const uint8_t* mark = fg.data() + (bandRow + x) * 3;
+          for (int k = 0; k < 3; ++k) {
+            int32_t fore = mark[k];
+            if (coverage > 0) fore = std::clamp(255 - (255 - fore) * 255 / coverage, 0, 255);
+            px[k] = static_cast<uint8_t>(fore * a / 255 + px[k] * (255 - a) / 255);
+          }
         }
       }
     }
