@@ -28,7 +28,7 @@ class VfsFolder;
 class FileBitmap : public Picture, public CachedResource {
  public:
   // Largest width x height accepted from a file header, in pixels.
-  static constexpr int32_t kMaxPixels = 1 << 22;
+  static constexpr int32_t kMaxPixels = 1 << 20;
 
   // name: the entry's name text (not copied); file: not owned, may be null
   // (such a bitmap only loads through LoadFromStream).
