@@ -1,5 +1,6 @@
 #include "engine/LayoutAnalysis.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -10,9 +11,11 @@ namespace quillet {
 
 namespace {
 
+// Four bytes per pending pixel keep the list small; FindInMap refuses maps wider or taller
+// than 32767 pixels (no DjVu page is larger), so the coordinates always fit.
 struct PixelPos {
-  int32_t x;
-  int32_t y;
+  uint16_t x;
+  uint16_t y;
 };
 
 // The pending pixels of one flood fill. It grows by steps of 512, 4096, 32768, ... so a
@@ -103,6 +106,7 @@ bool LayoutAnalysis::FindComponentsInPlace(uint8_t* residual) {
 }
 
 bool LayoutAnalysis::FindInMap(uint8_t* map) {
+  if (width > INT16_MAX || height > INT16_MAX) return false;
   const size_t w = static_cast<size_t>(width);
   const size_t size = w * static_cast<size_t>(height);
   PendingList pending;
@@ -137,16 +141,21 @@ bool LayoutAnalysis::FindInMap(uint8_t* map) {
       row[x] = 0;
       int32_t xMin = x, xMax = x, yMin = y, yMax = y;
       pending.Restart();
-      pending.Append({x, y});
+      pending.Append({static_cast<uint16_t>(x), static_cast<uint16_t>(y)});
       while (!pending.Empty()) {
         const PixelPos p = pending.Take();
         if (!pending.Reserve(4)) {
           components.clear();
           return false;
         }
+        const int32_t px = p.x, py = p.y;
+        xMin = std::min(xMin, px);
+        xMax = std::max(xMax, px);
+        yMin = std::min(yMin, py);
+        yMax = std::max(yMax, py);
         // Left, up, right, down. Every neighbour is cleared and written to the list; only the
         // ones that were set are kept, so the fill runs without unpredictable branches.
-        uint8_t* at = map + static_cast<size_t>(p.y) * w + p.x;
+        uint8_t* at = map + static_cast<size_t>(py) * w + px;
         const bool left = at[-1] != 0;
         const bool up = at[w] != 0;
         const bool right = at[1] != 0;
@@ -155,14 +164,10 @@ bool LayoutAnalysis::FindInMap(uint8_t* map) {
         at[w] = 0;
         at[1] = 0;
         at[-static_cast<ptrdiff_t>(w)] = 0;
-        pending.AppendIf({p.x - 1, p.y}, left);
-        pending.AppendIf({p.x, p.y + 1}, up);
-        pending.AppendIf({p.x + 1, p.y}, right);
-        pending.AppendIf({p.x, p.y - 1}, down);
-        xMin = left && p.x - 1 < xMin ? p.x - 1 : xMin;
-        yMax = up && p.y + 1 > yMax ? p.y + 1 : yMax;
-        xMax = right && p.x + 1 > xMax ? p.x + 1 : xMax;
-        yMin = down && p.y - 1 < yMin ? p.y - 1 : yMin;
+        pending.AppendIf({static_cast<uint16_t>(px - 1), p.y}, left);
+        pending.AppendIf({p.x, static_cast<uint16_t>(py + 1)}, up);
+        pending.AppendIf({static_cast<uint16_t>(px + 1), p.y}, right);
+        pending.AppendIf({p.x, static_cast<uint16_t>(py - 1)}, down);
       }
       ++x;
       Component c;

@@ -64,7 +64,6 @@ void ReflowPage(benchmark::State& state, PageImage* image) {
                      usedWidth, usedHeight);
     benchmark::DoNotOptimize(pixels.get());
   }
-  state.counters["items"] = image->reflow->ItemCount();
 }
 
 // Analysis from scratch, then every screen of the page as paging forward lays it out.
@@ -85,9 +84,9 @@ void ReflowAllScreens(benchmark::State& state, PageImage* image) {
       image->reflow->upMarker = image->reflow->downMarker;
     }
   }
-  state.counters["items"] = image->reflow->ItemCount();
-  state.counters["screens"] =
-      benchmark::Counter(static_cast<double>(screens), benchmark::Counter::kAvgIterations);
+  // Counters would have to appear on every benchmark of a CSV report; the label carries them.
+  state.SetLabel(std::to_string(image->reflow->ItemCount()) + " items, " +
+                 std::to_string(screens / std::max<int64_t>(state.iterations(), 1)) + " screens");
 }
 
 }  // namespace
