@@ -280,9 +280,17 @@ bool RenderColour(Document& document, int32_t page, int32_t resolution, PageImag
 
   Format bgr = MakeFormat(DDJVU_FORMAT_BGR24);
   if (!bgr) return false;
+  // A one-pixel rendering tells whether there is a background at all before the whole
+  // buffer is allocated: bilevel pages are asked this on every fetch in colour mode.
+  const ddjvu_rect_t target = Rect(0, 0, cw, ch);
+  const ddjvu_rect_t one = Rect(0, 0, 1, 1);
+  unsigned char probe[4];
+  if (!ddjvu_page_render(p, DDJVU_RENDER_BACKGROUND, &target, &one, bgr.get(), sizeof probe,
+                         reinterpret_cast<char*>(probe))) {
+    return false;
+  }
   ByteBuffer colour;
   if (!colour.Allocate(static_cast<size_t>(cw) * ch * 3)) return false;
-  const ddjvu_rect_t target = Rect(0, 0, cw, ch);
   if (!ddjvu_page_render(p, DDJVU_RENDER_BACKGROUND, &target, &target, bgr.get(),
                          static_cast<unsigned long>(cw) * 3,
                          reinterpret_cast<char*>(colour.data()))) {
