@@ -1,6 +1,7 @@
 #include "host/headless/NullWaveDevice.h"
 
 #include <algorithm>
+#include <new>
 
 #include "host/HostApplication.h"
 
@@ -55,7 +56,7 @@ WaveOutput* NullWaveDevice::Open(const WaveFormat& format, std::uint32_t player_
       (format.bits != 8 && format.bits != 16)) {
     return nullptr;
   }
-  return new Output(this, format, player_serial);
+  return new (std::nothrow) Output(this, format, player_serial);
 }
 
 void NullWaveDevice::Idle(std::uint32_t ms) {

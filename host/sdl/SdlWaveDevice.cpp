@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <deque>
+#include <new>
 
 #include "host/HostApplication.h"
 
@@ -104,7 +105,8 @@ WaveOutput* SdlWaveDevice::Open(const WaveFormat& format, std::uint32_t player_s
       (format.bits != 8 && format.bits != 16)) {
     return nullptr;
   }
-  auto* output = new SdlWaveOutput(done_event_, player_serial);
+  auto* output = new (std::nothrow) SdlWaveOutput(done_event_, player_serial);
+  if (!output) return nullptr;
   if (!output->Start(format)) {
     delete output;
     return nullptr;

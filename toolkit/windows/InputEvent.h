@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+#include "toolkit/graphics/Point.h"
+#include "toolkit/graphics/Rect.h"
+
 namespace quillet {
 
 // The kinds of input the host delivers to the desktop's event loop.
@@ -91,6 +94,11 @@ struct InputEvent {
     return e;
   }
   static constexpr InputEvent Quit() { return Make(InputEventKind::kQuit, 0); }
+
+  // The stylus point, logical screen pixels.
+  Point Position() const { return Point(x, y); }
+  // The repaint rectangle, logical screen pixels.
+  Rect Area() const { return Rect(x, y, width, height); }
 
   friend constexpr bool operator==(const InputEvent&, const InputEvent&) = default;
 
