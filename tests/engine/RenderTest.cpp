@@ -1,9 +1,13 @@
 // Ink and colour rendering: exact per-block counts against the page's own mask and against
 // the library's command-line renderer, the trim, the contrast stretch, resolutions, colour.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <random>
@@ -392,6 +396,77 @@ TEST(RenderCorpus, ForegroundImageColours) {
     }
   }
   EXPECT_TRUE(coloured);
+}
+
+}  // namespace
+}  // namespace quillet
+
+namespace quillet {
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// Virtual memory in use now, in bytes (from /proc/self/statm).
+size_t AddressSpaceInUse() {
+  std::ifstream statm("/proc/self/statm");
+  size_t pages = 0;
+  statm >> pages;
+  return pages * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// When the buffers cannot be allocated the rendering fails like a page without a mask and
+// writes nothing. Runs in a child process whose address space is capped just above what the
+// decoded page needs.
+TEST(RenderMemory, AllocationFailureRendersNothing) {
+  if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer reserves more address space than any cap";
+  fixture::TempDir dir;
+  PageSpec page;
+  page.width = 6000;
+  page.height = 6000;
+  page.ink = {{100, 100, 5900, 200}, {3000, 3000, 3100, 5900}};
+  page.background =
+      fixture::Background{{200, 10, 10}, {200, 10, 10}, fixture::Background::Gradient::None, 12};
+  ASSERT_TRUE(fixture::writePage(dir.file("big.djvu"), page));
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    int code = 0;
+    {
+      Document doc;
+      if (!doc.Open(FileUrl(dir.file("big.djvu"))) || doc.GetPageImage(0) == nullptr) _exit(10);
+      // 36 MB of ink at full resolution, 108 MB of colour: neither fits under the cap.
+      struct rlimit cap {};
+      cap.rlim_cur = cap.rlim_max = AddressSpaceInUse() + (24u << 20);
+      if (setrlimit(RLIMIT_AS, &cap) != 0) _exit(11);
+      PageImage image;
+      int32_t dpi = 300;
+      if (RenderMask(doc, 0, dpi, image))
+        code = 12;
+      else if (!image.ink.empty() || image.width != 6000 || image.height != 6000)
+        code = 13;
+      else if (RenderColour(doc, 0, dpi, image) || !image.colour.empty())
+        code = 14;
+      // With room again the same page renders.
+      cap.rlim_cur = cap.rlim_max = RLIM_INFINITY;
+      if (code == 0 && setrlimit(RLIMIT_AS, &cap) == 0 && !RenderMask(doc, 0, dpi, image))
+        code = 15;
+    }
+    _exit(code);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child crashed";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
