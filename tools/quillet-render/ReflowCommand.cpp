@@ -137,7 +137,7 @@ int RunReflow(int argc, char** argv) {
   for (int32_t page = o.first - 1; page < o.last; ++page) {
     int32_t resolution = o.dpi;
     PageImage* image = doc.GetPage(page, false, resolution, PageImage::WithReflow());
-    if (image == nullptr || !image->reflow) {
+    if (image == nullptr || !image->reflow || image->pageResolution == 0) {
       status = Fail("page " + std::to_string(page + 1) + " cannot be decoded");
       continue;
     }
