@@ -60,9 +60,10 @@ class PendingList {
 
   // Takes the entry after the one taken last and moves the last entry into its place.
   PixelPos Take() {
-    // The entry after the last one taken, wrapping round; a division only when it wraps.
+    // The entry after the last one taken, wrapping round. The list shrank by at most one
+    // since then, so the position is at most one past its end: no division needed.
     position_ += 1;
-    if (position_ >= size_) position_ %= size_;
+    while (position_ >= size_) position_ -= size_;
     PixelPos p = entries_[position_];
     entries_[position_] = entries_[size_ - 1];
     --size_;
