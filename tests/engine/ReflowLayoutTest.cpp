@@ -224,6 +224,33 @@ TEST(ReflowLayout, APositionLeftOfTheFirstColumnIsHeldAtZero) {
   EXPECT_EQ(s.Runs(0), (std::vector<std::pair<int, int>>{{0, 16}}));
 }
 
+TEST(ReflowLayout, AnItemOnOtherRowsStartingLeftOfTheEdgeTakesTheGapLimit) {
+  // The second item starts 7 columns left of the first one's right edge but lies below it on
+  // the page: it is not beside it, so it keeps the gap limit instead of overlapping it.
+  LayoutPage page(100, 60);
+  page.Item(50, 40, 51, 49);
+  page.Item(44, 20, 60, 29);
+  const Screen s = page.Layout(100, 60);
+  EXPECT_EQ(s.Runs(0), (std::vector<std::pair<int, int>>{{0, 1}, {11, 27}}));
+  EXPECT_EQ(s.Items()[1], page.PixelCount(0));
+}
+
+TEST(ReflowLayout, MarkersFromOutsideAreBroughtIntoRange) {
+  LayoutPage page(100, 60);
+  for (int i = 0; i < 3; ++i) page.Item(10 + 20 * i, 40, 20 + 20 * i, 49);
+  // An up marker of -1 next to a set down marker (a hand-edited history) starts at item 0.
+  page.reflow.upMarker = -1;
+  page.reflow.downMarker = 2;
+  EXPECT_TRUE(page.Layout(100, 60).pixels);
+  EXPECT_EQ(page.reflow.upMarker, 0);
+  EXPECT_EQ(page.reflow.downMarker, 3);
+  // Paging back from beyond the end fits the screen before the end.
+  page.reflow.upMarker = 99;
+  FitPreviousReflowScreen(page.reflow, 100, 60, kReflowGapLimit, kReflowLineSpacing);
+  EXPECT_EQ(page.reflow.downMarker, 3);
+  EXPECT_EQ(page.reflow.upMarker, 0);
+}
+
 TEST(ReflowLayout, NoInkMeansNoScreen) {
   ReflowData reflow;
   int32_t w = -1, h = -1;
