@@ -42,6 +42,9 @@ std::unique_ptr<uint8_t[]> LayoutReflowItems(ReflowData& reflow, const uint8_t* 
   if (!out) return nullptr;
   std::memset(out.get(), 255, size);
 
+  // Negative constants would move lines up past row 0.
+  gapLimit = std::max(gapLimit, 0);
+  lineSpacing = std::max(lineSpacing, 0);
   const int32_t c = std::min(viewWidth, width);
   usedWidth = c;
   usedHeight = viewHeight;
@@ -78,7 +81,8 @@ std::unique_ptr<uint8_t[]> LayoutReflowItems(ReflowData& reflow, const uint8_t* 
         stoppedEarly = true;
         break;
       }
-      // Rows of a short item may reach below the line's bottom; they must stay in the buffer.
+      // With a line spacing of 0 an item's last row is its line's bottom row; every row
+      // written must stay in the buffer.
       if (bottom >= height || top + h >= height) {
         stoppedEarly = true;
         break;
@@ -134,6 +138,8 @@ std::unique_ptr<uint8_t[]> LayoutReflowItems(ReflowData& reflow, const uint8_t* 
 
 void FitPreviousReflowScreen(ReflowData& reflow, int32_t viewWidth, int32_t viewHeight,
                              int32_t gapLimit, int32_t lineSpacing) {
+  gapLimit = std::max(gapLimit, 0);
+  lineSpacing = std::max(lineSpacing, 0);
   const int32_t count = reflow.ItemCount();
   int32_t start = reflow.upMarker;
   if (start < 0 || start > count) start = count;
