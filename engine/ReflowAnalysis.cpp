@@ -99,7 +99,9 @@ bool CollectReflowItems(ReflowData& reflow, std::span<const WordBox> words,
 bool AnalyseInk(ReflowData& reflow, const uint8_t* ink, int32_t width, int32_t height,
                 std::span<const WordBox> words) {
   reflow.analysis.reset();
-  reflow.bufferSize = width > 0 && height > 0 ? width * height : 0;
+  const int64_t area = width > 0 && height > 0 ? int64_t{width} * height : 0;
+  // No DjVu page comes near this; a larger buffer is not analysed (its words are kept).
+  reflow.bufferSize = area <= INT32_MAX ? static_cast<int32_t>(area) : 0;
   std::unique_ptr<LayoutAnalysis> analysis(new (std::nothrow) LayoutAnalysis);
   if (!analysis) {
     CollectReflowItems(reflow, words, nullptr, width, height);
