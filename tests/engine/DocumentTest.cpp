@@ -37,7 +37,7 @@ TEST(DocumentOpen, RefusesBadFiles) {
   WriteBytes(dir.file("empty.djvu"), "");
   WriteBytes(dir.file("text.djvu"), "hello, this is not a DjVu file at all\n");
   WriteBytes(dir.file("magic-only.djvu"), "AT&TFORM");
-  WriteBytes(dir.file("magic-garbage.djvu"), std::string("AT&TFORM\0\0\0\x20DJVUxxxxxxxx", 24));
+  WriteBytes(dir.file("magic-garbage.djvu"), std::string("AT&TFORM\0\0\0\x20" "DJVUxxxxxxxx", 24));
   ASSERT_TRUE(fixture::writeTruncatedCopy(dir.file("good.djvu"), dir.file("cut12.djvu"), 12));
   std::filesystem::create_directory(dir.file("folder.djvu"));
   ASSERT_EQ(mkfifo(dir.file("fifo.djvu").c_str(), 0600), 0);
@@ -107,7 +107,9 @@ TEST(DocumentOpen, TruncatedBundles) {
         int32_t dpi = 100;
         PageImage* image = doc.GetPage(p, true, dpi, nullptr);
         ASSERT_NE(image, nullptr);
-        if (image->pageResolution == 0) EXPECT_TRUE(image->ink.empty());
+        if (image->pageResolution == 0) {
+          EXPECT_TRUE(image->ink.empty());
+        }
       }
     }
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");

@@ -23,7 +23,7 @@ class Color : public Streamable {
   constexpr explicit Color(Pixel565 p)
       : red_(PixelRed(p)), green_(PixelGreen(p)), blue_(PixelBlue(p)), pixel_(p) {}
   constexpr Color(const Color&) = default;
-  constexpr Color& operator=(const Color&) = default;
+  Color& operator=(const Color&) = default;
   ~Color() override;
 
   // Reads red, green, blue (one byte each) then the pixel (16-bit); false when the stream ran

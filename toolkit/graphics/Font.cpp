@@ -149,7 +149,7 @@ Size Font::Layout(const Rect& r, const uint8_t* p, int alignment, bool wrap, boo
       }
       if (c < 32) continue;
       if (pending) {
-        w += widths_[' '];
+        w += widths_[static_cast<uint8_t>(' ')];
         pending = false;
       }
       if (w > 0) w += tracking_;
@@ -194,7 +194,7 @@ void Font::DrawLine(const Rect& r, int y, const uint8_t* begin, const uint8_t* e
     }
     if (c < 32) continue;
     if (pending) {
-      x += widths_[' '];
+      x += widths_[static_cast<uint8_t>(' ')];
       pending = false;
     }
     if (!first) x += tracking_;

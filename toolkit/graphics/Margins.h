@@ -25,7 +25,7 @@ class Margins : public Streamable {
       : leftTop(left, top), rightBottom(right, bottom) {}
   ~Margins() override;
   constexpr Margins(const Margins&) = default;
-  constexpr Margins& operator=(const Margins&) = default;
+  Margins& operator=(const Margins&) = default;
 
   // Reads left-top then right-bottom, each through its own Read.
   bool Read(Stream& stream) override;

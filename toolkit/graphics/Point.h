@@ -21,7 +21,7 @@ class Point : public Streamable {
   constexpr Point(int px, int py) : x(static_cast<int16_t>(px)), y(static_cast<int16_t>(py)) {}
   ~Point() override;
   constexpr Point(const Point&) = default;
-  constexpr Point& operator=(const Point&) = default;
+  Point& operator=(const Point&) = default;
 
   // Reads x then y as 16-bit little-endian values; false when the stream ran short.
   bool Read(Stream& stream) override;

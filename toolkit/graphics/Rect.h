@@ -28,7 +28,7 @@ class Rect : public Streamable, public HeapObject {
   constexpr explicit Rect(const Size& s) : size(s) {}
   ~Rect() override;
   constexpr Rect(const Rect&) = default;
-  constexpr Rect& operator=(const Rect&) = default;
+  Rect& operator=(const Rect&) = default;
 
   // Reads the origin then the size, each through its own Read.
   bool Read(Stream& stream) override;

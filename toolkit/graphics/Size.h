@@ -21,7 +21,7 @@ class Size : public Streamable {
   constexpr Size(int w, int h) : width(static_cast<int16_t>(w)), height(static_cast<int16_t>(h)) {}
   ~Size() override;
   constexpr Size(const Size&) = default;
-  constexpr Size& operator=(const Size&) = default;
+  Size& operator=(const Size&) = default;
 
   // Reads width then height as 16-bit little-endian values.
   bool Read(Stream& stream) override;

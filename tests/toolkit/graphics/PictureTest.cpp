@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <algorithm>
 #include <vector>
 
 #include "tests/toolkit/graphics/PictureFixtures.h"
@@ -374,9 +375,9 @@ TEST_F(PictureTest, ReadersStopAtTheEndOfAnArchiveWindow) {
   std::vector<Bytes> rows(2, Bytes(4 * 2, 0x30));
   Bytes tga = testing::MakeTga32(2, 2, rows);
   const uint32_t windowLength = 18 + 8;  // header and the bottom row only
-  Bytes archive(5, 0);
-  archive.insert(archive.end(), tga.begin(), tga.begin() + windowLength);
-  archive.insert(archive.end(), 64, 0xFF);
+  Bytes archive(5 + windowLength + 64, 0xFF);
+  std::fill(archive.begin(), archive.begin() + 5, 0);
+  std::copy(tga.begin(), tga.begin() + windowLength, archive.begin() + 5);
   BytesStream parent(archive);
   SubStream window(parent, 5, windowLength);
   Targa t("t", nullptr);
