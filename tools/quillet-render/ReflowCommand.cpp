@@ -1,7 +1,6 @@
 #include "tools/quillet-render/ReflowCommand.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -14,34 +13,17 @@
 #include "engine/PageImage.h"
 #include "engine/ReflowAnalysis.h"
 #include "engine/ReflowLayout.h"
+#include "tools/quillet-render/CommandLine.h"
 #include "tools/quillet-render/ImageWriter.h"
 
 namespace quillet {
 namespace {
 
-constexpr int kOk = 0;
-constexpr int kFailed = 1;
-constexpr int kUsage = 2;
 constexpr int32_t kMaxScreenSide = 8192;
 
 int Usage(const std::string& problem) {
-  std::fprintf(stderr,
-               "quillet-render: %s\nusage: quillet-render reflow FILE -p N[-M] [-d DPI] "
-               "--screen WxH -o DIR\n",
-               problem.c_str());
-  return kUsage;
-}
-
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "quillet-render: %s\n", message.c_str());
-  return kFailed;
-}
-
-std::optional<int32_t> ParseInt(std::string_view text) {
-  int32_t value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
+  return UsageError(problem,
+                    "usage: quillet-render reflow FILE -p N[-M] [-d DPI] --screen WxH -o DIR\n");
 }
 
 struct ReflowOptions {
@@ -97,14 +79,13 @@ int RunReflow(int argc, char** argv) {
       if (!n || *n < 1) return Usage("-d wants a resolution of at least 1 dpi");
       o.dpi = *n;
     } else if (arg == "--screen" && hasValue) {
-      const std::string_view v = argv[++i];
-      const size_t x = v.find('x');
-      auto w = ParseInt(v.substr(0, x));
-      auto h = x == std::string_view::npos ? std::nullopt : ParseInt(v.substr(x + 1));
-      if (!w || !h || *w < 1 || *h < 1 || *w > kMaxScreenSide || *h > kMaxScreenSide)
+      int32_t w = 0;
+      int32_t h = 0;
+      if (!ParsePair(argv[++i], 'x', w, h) || w < 1 || h < 1 || w > kMaxScreenSide ||
+          h > kMaxScreenSide)
         return Usage("--screen wants WxH, each 1 to 8192");
-      o.screenWidth = *w;
-      o.screenHeight = *h;
+      o.screenWidth = w;
+      o.screenHeight = h;
       haveScreen = true;
     } else if (arg == "-o" && hasValue) {
       o.dir = argv[++i];

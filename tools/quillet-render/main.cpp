@@ -1,11 +1,8 @@
 // quillet-render: page information and page renderings of a DjVu document, through the
 // same engine calls the viewer makes.
-#include <charconv>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,15 +10,12 @@
 #include "engine/Document.h"
 #include "engine/PageImage.h"
 #include "engine/Present.h"
+#include "tools/quillet-render/CommandLine.h"
 #include "tools/quillet-render/ImageWriter.h"
 #include "tools/quillet-render/ReflowCommand.h"
 
 namespace quillet {
 namespace {
-
-constexpr int kOk = 0;
-constexpr int kFailed = 1;
-constexpr int kUsage = 2;
 
 const char kUsageText[] =
     "usage: quillet-render info FILE\n"
@@ -29,33 +23,8 @@ const char kUsageText[] =
     " -o OUT.png|.pgm|.ppm\n"
     "       quillet-render reflow FILE -p N[-M] [-d DPI] --screen WxH -o DIR\n";
 
-int Usage(const char* problem) {
-  std::fprintf(stderr, "quillet-render: %s\n%s", problem, kUsageText);
-  return kUsage;
-}
-
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "quillet-render: %s\n", message.c_str());
-  return kFailed;
-}
-
-std::optional<int32_t> ParseInt(std::string_view text) {
-  int32_t value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
-// "AxB" with both parts parsed by ParseInt.
-bool ParsePair(std::string_view text, char separator, int32_t& a, int32_t& b) {
-  const size_t at = text.find(separator);
-  if (at == std::string_view::npos) return false;
-  auto first = ParseInt(text.substr(0, at));
-  auto second = ParseInt(text.substr(at + 1));
-  if (!first || !second) return false;
-  a = *first;
-  b = *second;
-  return true;
+int Usage(const std::string& problem) {
+  return UsageError(problem, kUsageText);
 }
 
 bool OpenDocument(Document& doc, const std::string& path) {
@@ -206,7 +175,7 @@ int Page(int argc, char** argv) {
     } else if (arg == "-o" && hasValue) {
       o.out = argv[++i];
     } else if (!arg.empty() && arg[0] == '-') {
-      return Usage(("unknown or incomplete option " + std::string(arg)).c_str());
+      return Usage("unknown or incomplete option " + std::string(arg));
     } else if (o.file.empty()) {
       o.file = arg;
     } else {
