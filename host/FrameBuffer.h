@@ -17,6 +17,24 @@ struct DisplayProperties {
   std::uint32_t format = 0;  // format flags (kLandscape)
 };
 
+// The handheld's panel that both backends model, in frame-buffer pixels:
+// portrait, 240 wide and 320 high.
+inline constexpr int kPanelWidth = 240;
+inline constexpr int kPanelHeight = 320;
+
+// The panel's frame buffer as a backend reports it: kPanelWidth x
+// kPanelHeight RGB565 pixels, rows packed top to bottom, not landscape.
+constexpr DisplayProperties PanelProperties() {
+  DisplayProperties p;
+  p.width = kPanelWidth;
+  p.height = kPanelHeight;
+  p.x_pitch = 2;
+  p.y_pitch = kPanelWidth * 2;
+  p.bits_per_pixel = 16;
+  p.format = 0;
+  return p;
+}
+
 // Direct access to the display's 16-bit RGB565 frame buffer. Owned by the
 // host backend; the display driver borrows it.
 class FrameBuffer {

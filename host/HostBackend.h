@@ -2,9 +2,10 @@
 
 #include <cstdint>
 
+#include "host/FrameBuffer.h"
+
 namespace quillet {
 
-class FrameBuffer;
 class WaveDevice;
 
 // A platform notification, before the host application turns it into a
@@ -39,6 +40,15 @@ struct HostMessage {
   std::uint32_t sound_player = 0;  // kSoundDone: the player's serial number
   void* sound_buffer = nullptr;    // kSoundDone: the buffer (checked before use)
 };
+
+// A paint message for the whole panel, kPanelWidth x kPanelHeight from (0, 0).
+inline HostMessage WholePanelPaint() {
+  HostMessage m;
+  m.kind = HostMessage::Kind::kPaint;
+  m.width = kPanelWidth;
+  m.height = kPanelHeight;
+  return m;
+}
 
 // The narrow platform driver under the host application: one window, its
 // message queue and timer, the clock, the frame buffer and the wave output.

@@ -35,11 +35,7 @@ void HeadlessBackend::StopTimer() {
 }
 
 void HeadlessBackend::InvalidateAll() {
-  HostMessage m;
-  m.kind = HostMessage::Kind::kPaint;
-  m.width = kWidth;
-  m.height = kHeight;
-  posted_.push_back(m);
+  posted_.push_back(WholePanelPaint());
 }
 
 void HeadlessBackend::Deactivate() {
@@ -150,17 +146,6 @@ bool HeadlessBackend::ReadScript(HostMessage* out) {
   closed_ = true;
   out->kind = HostMessage::Kind::kClose;
   return true;
-}
-
-DisplayProperties HeadlessBackend::Properties() const {
-  DisplayProperties p;
-  p.width = kWidth;
-  p.height = kHeight;
-  p.x_pitch = 2;
-  p.y_pitch = kWidth * 2;
-  p.bits_per_pixel = 16;
-  p.format = 0;
-  return p;
 }
 
 std::uint16_t* HeadlessBackend::BeginDraw() {

@@ -19,8 +19,8 @@ namespace quillet {
 // a single instance.
 class HeadlessBackend : public HostBackend, public FrameBuffer {
  public:
-  static constexpr int kWidth = 240;
-  static constexpr int kHeight = 320;
+  static constexpr int kWidth = kPanelWidth;
+  static constexpr int kHeight = kPanelHeight;
 
   // Takes the parsed script; messages come from it in order. When it runs
   // out, the backend reports the window closed.
@@ -45,7 +45,7 @@ class HeadlessBackend : public HostBackend, public FrameBuffer {
   int ExitStatus() const override { return exit_status_; }
 
   // FrameBuffer
-  DisplayProperties Properties() const override;
+  DisplayProperties Properties() const override { return PanelProperties(); }
   int Scale() const override { return 1; }
   std::uint16_t* BeginDraw() override;
   void EndDraw() override;

@@ -126,11 +126,7 @@ void SdlBackend::Minimize() {
 }
 
 void SdlBackend::InvalidateAll() {
-  HostMessage m;
-  m.kind = HostMessage::Kind::kPaint;
-  m.width = kWidth;
-  m.height = kHeight;
-  posted_.push_back(m);
+  posted_.push_back(WholePanelPaint());
 }
 
 std::vector<std::string> SdlBackend::TakeOpenRequests() {
@@ -294,17 +290,6 @@ bool SdlBackend::Translate(const SDL_Event& e, HostMessage* out) {
     default:
       return false;
   }
-}
-
-DisplayProperties SdlBackend::Properties() const {
-  DisplayProperties p;
-  p.width = kWidth;
-  p.height = kHeight;
-  p.x_pitch = 2;
-  p.y_pitch = kWidth * 2;
-  p.bits_per_pixel = 16;
-  p.format = 0;
-  return p;
 }
 
 std::uint16_t* SdlBackend::BeginDraw() {

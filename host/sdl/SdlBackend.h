@@ -30,8 +30,8 @@ struct SdlOptions {
 // mouse button as the stylus, and SDL audio as the wave output.
 class SdlBackend : public HostBackend, public FrameBuffer {
  public:
-  static constexpr int kWidth = 240;
-  static constexpr int kHeight = 320;
+  static constexpr int kWidth = kPanelWidth;
+  static constexpr int kHeight = kPanelHeight;
 
   explicit SdlBackend(SdlOptions options);
   ~SdlBackend() override;
@@ -54,7 +54,7 @@ class SdlBackend : public HostBackend, public FrameBuffer {
   int ExitStatus() const override { return exit_status_; }
 
   // FrameBuffer
-  DisplayProperties Properties() const override;
+  DisplayProperties Properties() const override { return PanelProperties(); }
   int Scale() const override { return scale_; }
   std::uint16_t* BeginDraw() override;
   void EndDraw() override;
