@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/toolkit/runtime/VfsListing.h"
 #include "toolkit/runtime/ArchiveVolume.h"
 #include "toolkit/runtime/DescriptionFile.h"
 #include "toolkit/runtime/FileStream.h"
@@ -19,6 +20,7 @@ namespace quillet {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Collect;
 
 fs::path SeedFolder(const char* target) {
   const char* source = std::getenv("QUILLET_SOURCE");
@@ -29,19 +31,6 @@ std::unique_ptr<ArchiveVolume> MountFile(const fs::path& path) {
   auto* stream = new FileStream(path.c_str(), OpenRead);
   EXPECT_TRUE(stream->IsOpen()) << path;
   return std::unique_ptr<ArchiveVolume>(new ArchiveVolume(stream));
-}
-
-void Collect(const VfsFolder& folder, std::vector<std::string>& out, int limit) {
-  String path;
-  folder.Path(path);
-  std::string prefix = path.Text();
-  if (prefix != "/") prefix += "/";
-  for (uint16_t i = 0; i < folder.FileCount(); ++i)
-    out.push_back(prefix + folder.File(i)->Name() + "=" + std::to_string(folder.File(i)->Size()));
-  for (uint16_t i = 0; i < folder.FolderCount() && limit > 0; ++i) {
-    out.push_back(prefix + folder.Folder(i)->Name() + "/");
-    Collect(*folder.Folder(i), out, limit - 1);
-  }
 }
 
 // Reads every file to its end; returns the number of bytes that were missing.

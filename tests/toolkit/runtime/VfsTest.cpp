@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/toolkit/runtime/RuntimeTestHelpers.h"
+#include "tests/toolkit/runtime/VfsListing.h"
 #include "tests/toolkit/runtime/WadBuilder.h"
 #include "toolkit/runtime/ArchiveFile.h"
 #include "toolkit/runtime/ArchiveVolume.h"
@@ -22,26 +23,12 @@
 namespace quillet {
 namespace {
 
+using testing::Collect;
 using testing::MemoryStream;
 using testing::WadBuilder;
 
 ArchiveVolume* Mount(const std::vector<uint8_t>& bytes) {
   return new ArchiveVolume(new MemoryStream(bytes));
-}
-
-// Every entry below folder, depth first as stored after sorting: folders as
-// "/a/b/", files as "/a/f=size".
-void Collect(const VfsFolder& folder, std::vector<std::string>& out) {
-  String path;
-  folder.Path(path);
-  std::string prefix = path.Text();
-  if (prefix != "/") prefix += "/";
-  for (uint16_t i = 0; i < folder.FileCount(); ++i)
-    out.push_back(prefix + folder.File(i)->Name() + "=" + std::to_string(folder.File(i)->Size()));
-  for (uint16_t i = 0; i < folder.FolderCount(); ++i) {
-    out.push_back(prefix + folder.Folder(i)->Name() + "/");
-    Collect(*folder.Folder(i), out);
-  }
 }
 
 std::vector<std::string> Tree(const Volume& volume) {
