@@ -160,7 +160,7 @@ TEST_F(PictureTest, TargaSwapsBlueAndRedAndKeepsAlpha) {
 }
 
 // Expected 8-bit colour and alpha of a PNG sample, computed independently of
-// the reader from the spec the file was written from.
+// the reader from the PngSpec the file was written from.
 struct Expect {
   Color color;
   uint8_t alpha;
