@@ -1,0 +1,441 @@
+#include "viewer/Reader.h"
+
+#include <algorithm>
+#include <new>
+#include <string>
+
+#include "engine/ReflowAnalysis.h"
+#include "engine/ReflowLayout.h"
+#include "viewer/History.h"
+#include "viewer/Settings.h"
+
+namespace quillet {
+
+std::vector<int32_t> ScaleList(int32_t pageDpi) {
+  std::vector<int32_t> dpis;
+  for (int32_t k = 1; dpis.size() < 6 || dpis.back() > 50; ++k) dpis.push_back(pageDpi / k);
+  return dpis;
+}
+
+int32_t ScaleListSelection(const std::vector<int32_t>& dpis, int32_t dpi) {
+  int32_t selected = -1;
+  for (size_t i = 0; i < dpis.size(); ++i) {
+    const int64_t difference = static_cast<int64_t>(dpis[i]) - dpi;
+    if (difference >= -2 && difference <= 2) selected = static_cast<int32_t>(i);
+  }
+  return selected;
+}
+
+Reader::Reader(ReaderView& view, const Settings& settings, HistoryList& history,
+               const char* historyPath)
+    : view_(view),
+      settings_(settings),
+      history_(history),
+      history_path_(historyPath),
+      display_resolution_(std::max(settings.preferred_dpi, 1)),
+      cache_size_(settings.cache_size) {}
+
+Reader::~Reader() {
+  // The page belongs to the document's cache.
+  page_ = nullptr;
+  document_.reset();
+}
+
+bool Reader::Open(const char* path, const char* name) {
+  current_page_ = 0;
+  visited_.Clear();
+  reflow_buffer_.reset();
+  reflow_width_ = reflow_height_ = 0;
+  file_name_.ReleaseBuffer();
+  path_.ReleaseBuffer();
+  page_ = nullptr;
+  page_width_ = page_height_ = 0;
+  document_.reset();
+
+  bool opened = false;
+  if (path != nullptr) {
+    std::unique_ptr<Document> document(new (std::nothrow) Document);
+    if (document && document->Open(std::string("file://") + path)) {
+      document_ = std::move(document);
+      opened = true;
+    }
+  }
+  if (opened) {
+    file_name_ = name;
+    path_ = path;
+    cache_size_ = settings_.cache_size;
+    document_->SetCacheLimit(cache_size_);
+    display_resolution_ = std::max(settings_.preferred_dpi, 1);
+
+    // The record is looked up before the fetch for its page and resolution, and applied
+    // again afterwards for the mode and the markers of the page it fetched.
+    const HistoryRecord* record = history_.FindRecord(*this);
+    if (record != nullptr) HistoryList::ApplyRecord(*record, *this);
+    page_ = Fetch(current_page_, false);
+    view_.ForceGrayMode();
+
+    // The first page shown decides for the whole document whether it can be reflowed.
+    const bool text = page_ != nullptr && page_->text != nullptr;
+    reflow_ = text;
+    view_.EnableReflowCommand(text);
+    if (record != nullptr) {
+      HistoryList::ApplyRecord(*record, *this);
+    } else if (page_ != nullptr && page_->reflow) {
+      page_->reflow->upMarker = -1;
+      page_->reflow->downMarker = -1;
+    }
+    view_.ShowReflowPressed(reflow_);
+
+    const std::vector<int32_t> dpis = ScaleList(page_ != nullptr ? page_->pageResolution : 0);
+    view_.ShowScaleList(dpis, ScaleListSelection(dpis, display_resolution_));
+
+    if (page_ != nullptr) AnalysePage(*page_);
+    LayOut();
+    visited_.Add(current_page_);
+    SaveToHistory();
+  }
+  view_.UpdateScrollBars();
+  view_.Repaint();
+  return opened;
+}
+
+PageImage* Reader::Fetch(int32_t page, bool colour) {
+  PageImage* image = document_->GetPage(page, colour, display_resolution_, PageImage::WithReflow());
+  // Rendering hands back the effective resolution; the next rendering divides by it.
+  display_resolution_ = std::max(display_resolution_, 1);
+  return image;
+}
+
+void Reader::LayOut() {
+  reflow_buffer_.reset();
+  reflow_width_ = reflow_height_ = 0;
+  if (page_ == nullptr) {
+    page_width_ = page_height_ = 0;
+    return;
+  }
+  int32_t usedWidth = 0, usedHeight = 0;
+  reflow_buffer_ = LayoutReflow(*page_, view_.PageAreaWidth(), view_.PageAreaHeight(),
+                                kReflowGapLimit, kReflowLineSpacing, usedWidth, usedHeight);
+  if (reflow_buffer_) {
+    reflow_width_ = usedWidth;
+    reflow_height_ = usedHeight;
+  }
+  page_width_ = page_->width;
+  page_height_ = page_->height;
+}
+
+void Reader::SaveToHistory() {
+  history_.UpdateFromReader(*this);
+  if (!history_path_.IsEmpty()) history_.WriteHistory(history_path_.Text(), true);
+}
+
+void Reader::Reload(int32_t upMarker, int32_t downMarker, bool withHistory, bool repaint) {
+  if (document_) {
+    page_ = Fetch(current_page_, view_.IsColourMode());
+    if (page_ != nullptr) {
+      if (page_->reflow) {
+        page_->reflow->upMarker = upMarker;
+        page_->reflow->downMarker = downMarker;
+      }
+      AnalysePage(*page_);
+      LayOut();
+      if (withHistory) visited_.Add(current_page_);
+    } else {
+      LayOut();
+    }
+  }
+  SaveToHistory();
+  if (repaint) {
+    view_.UpdateScrollBars();
+    view_.Repaint();
+  }
+}
+
+void Reader::GoToPage(int32_t n, bool withHistory) {
+  if (!document_ || page_ == nullptr || n < 0 || n >= PageCount()) return;
+  ScrollToStart();
+  current_page_ = n;
+  Reload(-1, -1, withHistory, true);
+}
+
+void Reader::NextPage() {
+  GoToPage(current_page_ + 1, true);
+}
+
+void Reader::PrevPage() {
+  GoToPage(current_page_ - 1, true);
+}
+
+void Reader::PageBack() {
+  if (!document_ || page_ == nullptr) return;
+  int32_t page = 0;
+  if (visited_.Back(page)) GoToPage(page, false);
+}
+
+void Reader::PageDown() {
+  if (!document_ || page_ == nullptr) return;
+  if (!reflow_) {
+    NextPage();
+    return;
+  }
+  const int32_t count = ItemCount();
+  if (count > 0 && DownMarker() < count) {
+    page_->reflow->upMarker = page_->reflow->downMarker;
+  } else {
+    if (current_page_ >= PageCount() - 1) return;
+    PageImage* next = Fetch(current_page_ + 1, view_.IsColourMode());
+    if (next == nullptr) return;
+    ++current_page_;
+    page_ = next;
+    // The markers stay: a page found in the cache resumes at the screen it showed last.
+    AnalysePage(*page_);
+  }
+  LayOut();
+  SaveToHistory();
+  view_.UpdateScrollBars();
+  view_.Repaint();
+  ScrollToStart();
+}
+
+void Reader::PageUp() {
+  if (!document_ || page_ == nullptr) return;
+  if (!reflow_) {
+    if (current_page_ == 0) return;
+    PrevPage();
+    ScrollVerticalToEnd();
+    return;
+  }
+  if (UpMarker() == 0 || ItemCount() == 0) {
+    if (current_page_ == 0) return;
+    PageImage* previous = Fetch(current_page_ - 1, view_.IsColourMode());
+    if (previous == nullptr) return;
+    --current_page_;
+    page_ = previous;
+    AnalysePage(*page_);
+    if (page_->reflow) page_->reflow->upMarker = page_->reflow->ItemCount();
+  }
+  FitPreviousScreen(*page_, view_.PageAreaWidth(), view_.PageAreaHeight(), kReflowGapLimit,
+                    kReflowLineSpacing);
+  LayOut();
+  SaveToHistory();
+  view_.UpdateScrollBars();
+  view_.Repaint();
+  ScrollVerticalToEnd();
+}
+
+void Reader::SetDisplayResolution(int32_t dpi) {
+  display_resolution_ = std::max(dpi, 1);
+  if (document_ && page_ != nullptr) Reload(UpMarker(), -1, false, true);
+}
+
+void Reader::SetCacheSize(int32_t pages) {
+  cache_size_ = pages;
+  if (document_) document_->SetCacheLimit(pages);
+}
+
+void Reader::PrefetchNext() {
+  if (!document_ || current_page_ >= PageCount() - 1) return;
+  if (document_->Cache().Find(current_page_ + 1, display_resolution_) != nullptr) return;
+  Fetch(current_page_ + 1, view_.IsColourMode());
+}
+
+void Reader::SetReflow(bool on) {
+  if (on) {
+    reflow_ = true;
+    view_.UpdatePageArea();
+    view_.ResetScrollBars();
+  } else {
+    reflow_ = false;
+    view_.UpdateScrollBars();
+    ScrollTo(ScrollAxis::kHorizontal, ReflowStartX());
+    ScrollTo(ScrollAxis::kVertical, ReflowStartY());
+  }
+  view_.UpdateScrollBars();
+  view_.Repaint();
+}
+
+void Reader::RestorePlace(int32_t displayDpi, int32_t page, bool reflow, int32_t upMarker,
+                          int32_t downMarker) {
+  if (displayDpi > 0) display_resolution_ = displayDpi;
+  current_page_ = page >= 0 && page < PageCount() ? page : 0;
+  // A page that cannot be reflowed has its "Reflow" command disabled: reflow mode taken
+  // from a record there could never be left.
+  if (page_ != nullptr && page_->text) reflow_ = reflow;
+  if (page_ != nullptr && page_->reflow) {
+    page_->reflow->upMarker = upMarker;
+    page_->reflow->downMarker = downMarker;
+  }
+}
+
+int32_t Reader::UpMarker() const {
+  return page_ != nullptr && page_->reflow ? page_->reflow->upMarker : -1;
+}
+
+int32_t Reader::DownMarker() const {
+  return page_ != nullptr && page_->reflow ? page_->reflow->downMarker : -1;
+}
+
+int32_t Reader::ItemCount() const {
+  return page_ != nullptr && page_->reflow ? page_->reflow->ItemCount() : 0;
+}
+
+int32_t Reader::ReflowStartX() const {
+  const int32_t up = UpMarker();
+  if (up < 0 || up >= ItemCount()) return 0;
+  return page_->reflow->items[static_cast<size_t>(up)].x0;
+}
+
+int32_t Reader::ReflowStartY() const {
+  const int32_t up = UpMarker();
+  if (up < 0 || up >= ItemCount()) return 0;
+  return page_height_ - page_->reflow->items[static_cast<size_t>(up)].y1 - 1;
+}
+
+int32_t Reader::ContentWidth() const {
+  if (page_ == nullptr) return 0;
+  if (reflow_) return reflow_width_;
+  if (view_.IsColourMode() && !page_->colour.empty()) return page_->colourWidth;
+  return page_width_;
+}
+
+int32_t Reader::ContentHeight() const {
+  if (page_ == nullptr) return 0;
+  if (reflow_) return reflow_height_;
+  if (view_.IsColourMode() && !page_->colour.empty()) return page_->colourHeight;
+  return page_height_;
+}
+
+void Reader::ScrollTo(ScrollAxis axis, int32_t position) {
+  view_.SetScrollPosition(axis, position);
+}
+
+int32_t Reader::ScrollEnd(ScrollAxis axis) const {
+  const ScrollBarState bar = view_.ScrollBar(axis);
+  return std::max(bar.range - bar.page, 0);
+}
+
+void Reader::ScrollToStart() {
+  ScrollTo(ScrollAxis::kHorizontal, 0);
+  ScrollTo(ScrollAxis::kVertical, 0);
+}
+
+void Reader::ScrollVerticalToEnd() {
+  ScrollTo(ScrollAxis::kVertical, ScrollEnd(ScrollAxis::kVertical));
+}
+
+ScrollOutcome Reader::ScrollStep(ScrollDirection direction) {
+  const bool vertical = direction == ScrollDirection::kUp || direction == ScrollDirection::kDown;
+  const ScrollAxis axis = vertical ? ScrollAxis::kVertical : ScrollAxis::kHorizontal;
+  const int32_t position = view_.ScrollBar(axis).position;
+  const int32_t end = ScrollEnd(axis);
+  switch (direction) {
+    case ScrollDirection::kUp:
+      if (position <= 0) return ScrollOutcome::kPressPageUp;
+      ScrollTo(axis, position - kScrollLineStep);
+      break;
+    case ScrollDirection::kDown:
+      if (position >= end) return ScrollOutcome::kPressPageDown;
+      ScrollTo(axis, position + kScrollLineStep);
+      break;
+    case ScrollDirection::kLeft:
+      if (position <= 0) {
+        if (!left_edge_) {
+          // The first push against the edge stops; the next one wraps to the other side.
+          left_edge_ = true;
+          return ScrollOutcome::kRelease;
+        }
+        ScrollTo(axis, end);
+      } else {
+        left_edge_ = false;
+        ScrollTo(axis, position - kScrollLineStep);
+      }
+      break;
+    case ScrollDirection::kRight:
+      if (position >= end) {
+        if (!right_edge_) {
+          right_edge_ = true;
+          return ScrollOutcome::kRelease;
+        }
+        ScrollTo(axis, 0);
+      } else {
+        right_edge_ = false;
+        ScrollTo(axis, position + kScrollLineStep);
+      }
+      break;
+  }
+  view_.Repaint();
+  return ScrollOutcome::kMoved;
+}
+
+ScrollOutcome Reader::JumpStep(ScrollDirection direction) {
+  const bool vertical = direction == ScrollDirection::kUp || direction == ScrollDirection::kDown;
+  const ScrollAxis axis = vertical ? ScrollAxis::kVertical : ScrollAxis::kHorizontal;
+  const ScrollBarState bar = view_.ScrollBar(axis);
+  const int32_t position = bar.position;
+  const int32_t end = ScrollEnd(axis);
+  if (vertical) {
+    const int32_t height = view_.PageAreaHeight();
+    if (direction == ScrollDirection::kUp) {
+      if (position <= 0) return ScrollOutcome::kPressPageUp;
+      ScrollTo(axis, position < height + 3 ? 0 : position - height);
+    } else {
+      if (position >= end) return ScrollOutcome::kPressPageDown;
+      ScrollTo(axis, position > bar.range - height - 3 ? end : position + height);
+    }
+    view_.Repaint();
+    return ScrollOutcome::kMoved;
+  }
+
+  // The jump band: the columns between the two marks, in steps a little shorter than the
+  // view so that consecutive views overlap.
+  const int32_t width = std::max(view_.PageAreaWidth(), 1);
+  const int32_t a = left_jump_mark_ >= 0 ? left_jump_mark_ : 0;
+  const int32_t b = right_jump_mark_ >= 0 ? right_jump_mark_ : bar.range;
+  const int32_t band = b - a;
+  int32_t n = band / width;
+  if (width * n + 3 < band) ++n;
+  n = std::max(n, 1);
+  const int32_t step = std::max(band / n + 1, 1);
+  if (direction == ScrollDirection::kLeft) {
+    if (position < a + 3)
+      ScrollTo(axis, b);
+    else
+      ScrollTo(axis, position < step + 3 ? 0 : position - step);
+  } else {
+    if (b - 3 >= position + width)
+      ScrollTo(axis, position > bar.range - step - 3 ? end : position + step);
+    else
+      ScrollTo(axis, a);
+  }
+  view_.Repaint();
+  return ScrollOutcome::kMoved;
+}
+
+void Reader::SetJumpMark(JumpSide side, int32_t tapX) {
+  const int32_t mark = tapX + view_.ScrollBar(ScrollAxis::kHorizontal).position;
+  if (side == JumpSide::kLeft) {
+    left_jump_mark_ = mark;
+    ScrollTo(ScrollAxis::kHorizontal, mark);
+  } else {
+    right_jump_mark_ = mark;
+    ScrollTo(ScrollAxis::kHorizontal, mark - view_.PageAreaWidth());
+  }
+  view_.Repaint();
+}
+
+void Reader::ClearJumpMark(JumpSide side) {
+  if (side == JumpSide::kLeft) {
+    left_jump_mark_ = -1;
+    ScrollTo(ScrollAxis::kHorizontal, 0);
+  } else {
+    right_jump_mark_ = -1;
+    ScrollTo(ScrollAxis::kHorizontal, ScrollEnd(ScrollAxis::kHorizontal));
+  }
+  view_.Repaint();
+}
+
+int32_t Reader::JumpMark(JumpSide side) const {
+  return side == JumpSide::kLeft ? left_jump_mark_ : right_jump_mark_;
+}
+
+}  // namespace quillet

@@ -1,0 +1,172 @@
+// The document controller: opens a document, keeps the page and the display resolution,
+// pages in page mode and in reflow mode, keeps the page history and the scroll steps, and
+// records its place in the history after every change.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/Document.h"
+#include "engine/PageImage.h"
+#include "toolkit/runtime/String.h"
+#include "viewer/PageHistory.h"
+#include "viewer/ReaderView.h"
+
+namespace quillet {
+
+class HistoryList;
+class Settings;
+
+// One line step of the scroll commands, in pixels.
+inline constexpr int32_t kScrollLineStep = 4;
+
+enum class ScrollDirection { kUp, kDown, kLeft, kRight };
+enum class JumpSide { kLeft, kRight };
+
+// What a scroll or jump step asks of the command that ran it.
+enum class ScrollOutcome {
+  kMoved,          // the view moved (or stayed at a clamped end)
+  kPressPageUp,    // at the top: press "PageUp", chained to the scroll command
+  kPressPageDown,  // at the bottom: press "PageDown", chained to the scroll command
+  kRelease,        // stopped at a side edge: release the scroll command
+};
+
+// The resolution list of a page of `pageDpi` dots per inch: pageDpi / k for k = 1, 2, ...,
+// at least six entries and more while the last one is above 50.
+std::vector<int32_t> ScaleList(int32_t pageDpi);
+// Index of the last entry within 2 of dpi, -1 when none is.
+int32_t ScaleListSelection(const std::vector<int32_t>& dpis, int32_t dpi);
+
+class Reader {
+ public:
+  // view, settings and history must outlive the Reader; historyPath is where the history is
+  // rewritten after every change (null or "": not written). The display resolution and the
+  // cache limit start from the settings.
+  Reader(ReaderView& view, const Settings& settings, HistoryList& history, const char* historyPath);
+  ~Reader();
+  Reader(const Reader&) = delete;
+  Reader& operator=(const Reader&) = delete;
+
+  // Opens the document at path (shown as name) in place of the current one, at the place
+  // its history record gives or at its first page. False, with no document, when it cannot
+  // be opened; the view is updated and repainted either way.
+  bool Open(const char* path, const char* name);
+
+  // 1-based number of the page shown, 0 without one.
+  int32_t PageNumber() const { return page_ != nullptr ? current_page_ + 1 : 0; }
+  // Pages of the document, 0 without one.
+  int32_t PageCount() const { return document_ ? document_->PageCount() : 0; }
+  // 0-based page number.
+  int32_t CurrentPage() const { return current_page_; }
+
+  // Goes to page n (0-based) from the start of its view; ignored without a page or for n
+  // outside the document. withHistory records it for PageBack.
+  void GoToPage(int32_t n, bool withHistory);
+  void NextPage();
+  void PrevPage();
+  // One screen on or back: the next page in page mode (the previous one from its bottom), the
+  // next reflowed screen (or the next page's) in reflow mode. Nothing past either end.
+  void PageDown();
+  void PageUp();
+  // Back to the page visited before, without recording it.
+  void PageBack();
+  // Fetches the current page again (after a change of resolution, mode or page area) and
+  // lays out its reflowed screen from upMarker (-1 with downMarker -1: the first screen).
+  void Reload(int32_t upMarker, int32_t downMarker, bool withHistory, bool repaint);
+
+  // Display resolution in dots per inch (at least 1); a reflowed view keeps its first item.
+  void SetDisplayResolution(int32_t dpi);
+  // Render cache limit in pages, passed on to the document's cache.
+  void SetCacheSize(int32_t pages);
+  // Renders the next page into the cache unless it is there (idle time).
+  void PrefetchNext();
+  // Reflow mode on or off; turning it off shows the page where the reflowed screen started.
+  void SetReflow(bool on);
+
+  // Where the first item of the reflowed screen lies in the page view: its left column and
+  // its top row counted from the page's top (0 without one).
+  int32_t ReflowStartX() const;
+  int32_t ReflowStartY() const;
+
+  // Scrolling within the view: line steps of 4 pixels, jumps of one view (horizontally
+  // within the jump band between the jump marks).
+  ScrollOutcome ScrollStep(ScrollDirection direction);
+  ScrollOutcome JumpStep(ScrollDirection direction);
+  // Sets a jump mark at the page column under screen column tapX and scrolls the view to it.
+  void SetJumpMark(JumpSide side, int32_t tapX);
+  // Clears a jump mark and scrolls to that side's end.
+  void ClearJumpMark(JumpSide side);
+  // A jump mark in page pixels, -1 when not set.
+  int32_t JumpMark(JumpSide side) const;
+
+  // What the scroll bars are sized to, in pixels: the reflowed screen's used size in reflow
+  // mode, the colour buffer's in colour mode when the page has one, else the page's; 0
+  // without a page.
+  int32_t ContentWidth() const;
+  int32_t ContentHeight() const;
+
+  // Restores a place from the history: the display resolution (unless below 1), the page
+  // (0 when outside the document), reflow mode (only when the page shown can be reflowed)
+  // and the page's markers.
+  void RestorePlace(int32_t displayDpi, int32_t page, bool reflow, int32_t upMarker,
+                    int32_t downMarker);
+
+  bool IsReflow() const { return reflow_; }
+  int32_t DisplayResolution() const { return display_resolution_; }
+  int32_t CacheSize() const { return cache_size_; }
+  // Null texts without a document.
+  const String& FileName() const { return file_name_; }
+  const String& Path() const { return path_; }
+  // The page shown (owned by the document's cache) or null.
+  const PageImage* Page() const { return page_; }
+  // The latest reflowed screen: PageWidth() x PageHeight() bytes, top row first; null when
+  // the page cannot be reflowed. ReflowWidth/Height is the part it uses.
+  const uint8_t* ReflowBuffer() const { return reflow_buffer_.get(); }
+  int32_t ReflowWidth() const { return reflow_width_; }
+  int32_t ReflowHeight() const { return reflow_height_; }
+  int32_t PageWidth() const { return page_width_; }
+  int32_t PageHeight() const { return page_height_; }
+  const PageHistory& Visited() const { return visited_; }
+  // The open document, or null.
+  Document* GetDocument() { return document_.get(); }
+
+ private:
+  PageImage* Fetch(int32_t page, bool colour);
+  void LayOut();
+  void SaveToHistory();
+  void ScrollToStart();
+  void ScrollVerticalToEnd();
+  void ScrollTo(ScrollAxis axis, int32_t position);
+  int32_t ScrollEnd(ScrollAxis axis) const;
+  int32_t UpMarker() const;
+  int32_t DownMarker() const;
+  int32_t ItemCount() const;
+
+  ReaderView& view_;
+  const Settings& settings_;
+  HistoryList& history_;
+  String history_path_;
+
+  std::unique_ptr<Document> document_;
+  PageImage* page_ = nullptr;
+  int32_t page_width_ = 0;
+  int32_t page_height_ = 0;
+  bool reflow_ = true;
+  String file_name_;
+  String path_;
+  std::unique_ptr<uint8_t[]> reflow_buffer_;
+  int32_t reflow_width_ = 0;
+  int32_t reflow_height_ = 0;
+  int32_t display_resolution_ = 1;
+  int32_t cache_size_ = 0;
+  int32_t current_page_ = 0;
+  PageHistory visited_;
+
+  bool left_edge_ = false;
+  bool right_edge_ = false;
+  int32_t left_jump_mark_ = -1;
+  int32_t right_jump_mark_ = -1;
+};
+
+}  // namespace quillet
