@@ -1,0 +1,664 @@
+// The Reader on fixture documents and corpus books: opening, paging in page and reflow
+// mode, the page history, resolution and cache changes, scrolling back into the page view,
+// and the place it keeps in the history file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/PageImage.h"
+#include "tests/support/DjvuFixture.h"
+#include "tests/viewer/ViewerTestSupport.h"
+#include "viewer/History.h"
+#include "viewer/Reader.h"
+#include "viewer/Settings.h"
+
+namespace quillet {
+namespace {
+
+using fixture::PageRect;
+using fixture::PageSpec;
+using fixture::TempDir;
+using fixture::ZoneKind;
+using fixture::ZoneSpec;
+using test::ReadFile;
+using test::RecordingView;
+using test::WriteFile;
+constexpr ScrollAxis kH = ScrollAxis::kHorizontal;
+constexpr ScrollAxis kV = ScrollAxis::kVertical;
+
+// A 600 x 800 page of `lines` lines of four words, 100 x 24 pixels each, with ink under
+// every word; with a text layer when `text`.
+PageSpec LinesPage(int lines, bool text, int dpi = 300, int scale = 1) {
+  PageSpec page;
+  page.width = 600 * scale;
+  page.height = 800 * scale;
+  page.dpi = dpi;
+  std::vector<ZoneSpec> lineZones;
+  for (int l = 0; l < lines; ++l) {
+    std::vector<ZoneSpec> words;
+    const int top = (770 - 40 * l) * scale;
+    for (int w = 0; w < 4; ++w) {
+      const int left = (30 + 140 * w) * scale;
+      const PageRect rect{left, top - 24 * scale, left + 100 * scale, top};
+      words.push_back(ZoneSpec::leaf(ZoneKind::Word, rect, "w" + std::to_string(l * 4 + w)));
+      page.ink.push_back(rect);
+    }
+    lineZones.push_back(ZoneSpec::make(ZoneKind::Line, {}, std::move(words)));
+  }
+  if (text) page.text = ZoneSpec::make(ZoneKind::Page, {}, std::move(lineZones));
+  return page;
+}
+
+// Documents made once for all tests.
+struct Books {
+  TempDir dir;
+  std::filesystem::path book;    // 14 pages with text, 14 + page % 5 lines each, 300 dpi
+  std::filesystem::path plain;   // 3 pages without text
+  std::filesystem::path fine;    // 1 page with text at 600 dpi
+  std::filesystem::path colour;  // 1 page with text, a background and coloured words
+  std::filesystem::path small;   // 1 page with one line of text
+  std::string error;
+
+  Books() {
+    book = dir.file("book.djvu");
+    plain = dir.file("plain.djvu");
+    fine = dir.file("fine.djvu");
+    colour = dir.file("colour.djvu");
+    small = dir.file("small.djvu");
+    std::vector<PageSpec> pages;
+    for (int p = 0; p < 14; ++p) pages.push_back(LinesPage(14 + p % 5, true));
+    PageSpec colourPage = LinesPage(6, true);
+    colourPage.background = fixture::Background{{200, 220, 255}, {200, 220, 255}};
+    colourPage.foreground = {fixture::ColourZone{{180, 20, 20}, std::nullopt}};
+    const fixture::Status steps[] = {
+        fixture::writeBundled(book, pages),
+        fixture::writeBundled(plain,
+                              {LinesPage(18, false), LinesPage(18, false), LinesPage(18, false)}),
+        fixture::writePage(fine, LinesPage(10, true, 600, 2)),
+        fixture::writePage(colour, colourPage),
+        fixture::writePage(small, LinesPage(1, true)),
+    };
+    for (const fixture::Status& s : steps)
+      if (!s) error += s.message + "\n";
+  }
+};
+
+const Books& GetBooks() {
+  static const Books* books = new Books;
+  return *books;
+}
+
+// One run of the program: a view, the settings, the history (read from historyPath when it
+// exists) and a Reader that writes the history there.
+struct Session {
+  explicit Session(const std::filesystem::path& historyPath, int32_t dpi = 100, int32_t width = 240,
+                   int32_t height = 280)
+      : view(width, height), history_path(historyPath) {
+    settings.preferred_dpi = dpi;
+    history.ReadHistory(history_path.c_str());
+    reader = std::make_unique<Reader>(view, settings, history, history_path.c_str());
+    view.Attach(reader.get());
+  }
+
+  bool Open(const std::filesystem::path& path) {
+    return reader->Open(path.c_str(), path.filename().c_str());
+  }
+  const ReflowData& Reflow() const { return *reader->Page()->reflow; }
+  std::vector<uint8_t> Screen() const {
+    const uint8_t* buffer = reader->ReflowBuffer();
+    if (buffer == nullptr) return {};
+    return std::vector<uint8_t>(
+        buffer, buffer + static_cast<size_t>(reader->PageWidth()) * reader->PageHeight());
+  }
+  // PageDown until the last screen of the page is shown; false when it never comes.
+  bool ToLastScreen() {
+    for (int i = 0; i < 100; ++i) {
+      if (Reflow().downMarker >= Reflow().ItemCount()) return true;
+      reader->PageDown();
+    }
+    return false;
+  }
+
+  RecordingView view;
+  std::filesystem::path history_path;
+  Settings settings;
+  HistoryList history;
+  std::unique_ptr<Reader> reader;
+};
+
+class ReaderTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(GetBooks().error.empty()) << GetBooks().error;
+    ASSERT_TRUE(dir_.valid());
+  }
+  std::filesystem::path HistoryPath() const { return dir_.file("Quillet.ini"); }
+  const Books& books() const { return GetBooks(); }
+
+  TempDir dir_;
+};
+
+TEST_F(ReaderTest, OpenFailsWithoutADocument) {
+  ASSERT_TRUE(WriteFile(dir_.file("notes.djvu"), "not a document"));
+  for (const std::filesystem::path& path : {dir_.file("missing.djvu"), dir_.file("notes.djvu")}) {
+    SCOPED_TRACE(path);
+    Session s(HistoryPath());
+    ASSERT_TRUE(s.Open(books().book));
+    EXPECT_FALSE(s.Open(path));
+    EXPECT_EQ(s.reader->PageNumber(), 0);
+    EXPECT_EQ(s.reader->PageCount(), 0);
+    EXPECT_EQ(s.reader->Page(), nullptr);
+    EXPECT_EQ(s.reader->ContentWidth(), 0);
+    EXPECT_FALSE(s.reader->FileName().HasBuffer());
+    EXPECT_EQ(s.view.calls.back(), "Repaint");
+    // Paging without a document does nothing.
+    s.reader->PageDown();
+    s.reader->GoToPage(2, true);
+    EXPECT_EQ(s.reader->PageNumber(), 0);
+  }
+}
+
+TEST_F(ReaderTest, OpenShowsTheFirstPageReflowed) {
+  Session s(HistoryPath());
+  s.view.colour = true;
+  ASSERT_TRUE(s.Open(books().book));
+  EXPECT_EQ(s.reader->PageNumber(), 1);
+  EXPECT_EQ(s.reader->PageCount(), 14);
+  EXPECT_FALSE(s.view.colour);
+  EXPECT_TRUE(s.reader->IsReflow());
+  EXPECT_EQ(s.view.reflow_enabled, true);
+  EXPECT_EQ(s.view.reflow_pressed, true);
+  EXPECT_EQ(s.reader->DisplayResolution(), 100);
+  EXPECT_EQ(s.view.scale_list, (std::vector<int32_t>{300, 150, 100, 75, 60, 50}));
+  EXPECT_EQ(s.view.scale_selected, 2);
+  EXPECT_EQ(s.Reflow().upMarker, 0);
+  ASSERT_NE(s.reader->ReflowBuffer(), nullptr);
+  // The bars are sized to the reflowed screen.
+  EXPECT_EQ(s.reader->ContentWidth(), s.reader->ReflowWidth());
+  EXPECT_EQ(s.reader->ContentHeight(), s.reader->ReflowHeight());
+  EXPECT_GE(s.reader->ReflowHeight(), 280);
+  // The place is in the history file at once, with the document to reopen.
+  HistoryList written;
+  ASSERT_EQ(written.ReadHistory(HistoryPath().c_str()), FileReadResult::kRead);
+  ASSERT_EQ(written.Records().size(), 1u);
+  EXPECT_STREQ(written.Records()[0]->name.Text(), "book.djvu");
+  EXPECT_EQ(written.Records()[0]->max_page, 14);
+  EXPECT_EQ(written.Records()[0]->max_dpi, 300);
+  EXPECT_EQ(written.Records()[0]->look_dpi, 100);
+  EXPECT_TRUE(written.Records()[0]->reflow);
+  EXPECT_STREQ(written.Autoload().Text(), books().book.c_str());
+}
+
+TEST_F(ReaderTest, DocumentWithoutTextIsShownAsPages) {
+  Session s(HistoryPath());
+  ASSERT_TRUE(s.Open(books().plain));
+  EXPECT_FALSE(s.reader->IsReflow());
+  EXPECT_EQ(s.view.reflow_enabled, false);
+  EXPECT_EQ(s.view.reflow_pressed, false);
+  EXPECT_EQ(s.reader->ContentWidth(), s.reader->Page()->width);
+  EXPECT_EQ(s.reader->ContentHeight(), s.reader->Page()->height);
+  s.reader->PageDown();
+  EXPECT_EQ(s.reader->PageNumber(), 2);
+}
+
+TEST_F(ReaderTest, ScaleListFollowsThePageResolution) {
+  struct Case {
+    int32_t dpi;
+    std::vector<int32_t> list;
+  };
+  const Case cases[] = {
+      {300, {300, 150, 100, 75, 60, 50}},
+      {600, {600, 300, 200, 150, 120, 100, 85, 75, 66, 60, 54, 50}},
+      {100, {100, 50, 33, 25, 20, 16}},
+      {0, {0, 0, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ScaleList(c.dpi), c.list) << c.dpi;
+
+  const std::vector<int32_t> list600 = ScaleList(600);
+  EXPECT_EQ(ScaleListSelection(list600, 150), 3);
+  EXPECT_EQ(ScaleListSelection(list600, 148), 3);
+  EXPECT_EQ(ScaleListSelection(list600, 147), -1);
+  EXPECT_EQ(ScaleListSelection(list600, 52), 11);  // the last entry within 2
+
+  Session s(HistoryPath());
+  ASSERT_TRUE(s.Open(books().fine));
+  EXPECT_EQ(s.view.scale_list, list600);
+  EXPECT_EQ(s.view.scale_selected, 5);  // 100 dpi
+}
+
+TEST_F(ReaderTest, PageBackReturnsThroughTheVisitedPages) {
+  Session s(HistoryPath());
+  ASSERT_TRUE(s.Open(books().book));
+  s.reader->GoToPage(4, true);
+  s.reader->GoToPage(8, true);
+  s.reader->PageBack();
+  EXPECT_EQ(s.reader->PageNumber(), 5);
+  s.reader->PageBack();
+  EXPECT_EQ(s.reader->PageNumber(), 1);
+  const size_t calls = s.view.calls.size();
+  s.reader->PageBack();
+  EXPECT_EQ(s.reader->PageNumber(), 1);
+  EXPECT_EQ(s.view.calls.size(), calls);
+}
+
+TEST_F(ReaderTest, PagesOutsideTheDocumentAreIgnored) {
+  Session s(HistoryPath());
+  ASSERT_TRUE(s.Open(books().book));
+  s.reader->GoToPage(3, true);
+  const std::string before = ReadFile(HistoryPath()).value_or("");
+  const size_t calls = s.view.calls.size();
+  for (int32_t n : {-1, 14, 1000}) s.reader->GoToPage(n, true);
+  EXPECT_EQ(s.reader->PageNumber(), 4);
+  EXPECT_EQ(s.view.calls.size(), calls);
+  EXPECT_EQ(ReadFile(HistoryPath()), before);
+}
+
+TEST_F(ReaderTest, ReflowedScreensCoverThePageAndLeadToTheNextOne) {
+  Session s(HistoryPath(), 300);
+  ASSERT_TRUE(s.Open(books().book));
+  const int32_t items = s.Reflow().ItemCount();
+  ASSERT_EQ(items, 14 * 4);
+  int32_t screens = 1;
+  while (s.Reflow().downMarker < items && screens < 100) {
+    const int32_t down = s.Reflow().downMarker;
+    s.view.SetScrollPosition(kV, 50);
+    s.reader->PageDown();
+    ++screens;
+    EXPECT_EQ(s.reader->PageNumber(), 1);
+    EXPECT_EQ(s.Reflow().upMarker, down);  // every item is shown once
+    EXPECT_EQ(s.view.Position(kV), 0);
+  }
+  EXPECT_GT(screens, 2);
+  s.reader->PageDown();
+  EXPECT_EQ(s.reader->PageNumber(), 2);
+  EXPECT_EQ(s.Reflow().upMarker, 0);
+  EXPECT_EQ(s.Reflow().ItemCount(), 15 * 4);
+  // Each screen went to the history file.
+  HistoryList written;
+  ASSERT_EQ(written.ReadHistory(HistoryPath().c_str()), FileReadResult::kRead);
+  EXPECT_EQ(written.Records()[0]->current_page, 1);
+  EXPECT_EQ(written.Records()[0]->up_marker, 0);
+}
+
+TEST_F(ReaderTest, ReflowPageDownOnTheLastScreenOfTheBookDoesNothing) {
+  Session s(HistoryPath(), 300);
+  ASSERT_TRUE(s.Open(books().book));
+  s.reader->GoToPage(13, true);
+  ASSERT_TRUE(s.ToLastScreen());
+  const int32_t up = s.Reflow().upMarker;
+  const std::vector<uint8_t> screen = s.Screen();
+  const std::string file = ReadFile(HistoryPath()).value_or("");
+  const size_t calls = s.view.calls.size();
+  s.reader->PageDown();
+  EXPECT_EQ(s.reader->PageNumber(), 14);
+  EXPECT_EQ(s.Reflow().upMarker, up);
+  EXPECT_EQ(s.Screen(), screen);
+  EXPECT_EQ(s.view.calls.size(), calls);
+  EXPECT_EQ(ReadFile(HistoryPath()), file);
+}
+
+TEST_F(ReaderTest, ReflowPageUpGoesToThePreviousPagesLastScreen) {
+  Session s(HistoryPath(), 300);
+  ASSERT_TRUE(s.Open(books().book));
+  s.reader->GoToPage(1, true);
+  s.reader->PageUp();
+  EXPECT_EQ(s.reader->PageNumber(), 1);
+  // The backward fit only estimates the previous screen: it starts near the page's end.
+  EXPECT_GT(s.Reflow().upMarker, s.Reflow().ItemCount() / 2);
+  EXPECT_GT(s.Reflow().downMarker, s.Reflow().upMarker);
+  const ScrollBarState bar = s.view.ScrollBar(kV);
+  EXPECT_EQ(bar.position, std::max(bar.range - bar.page, 0));
+  // Back through the page to its first screen, then nothing more.
+  for (int i = 0; i < 100 && s.Reflow().upMarker > 0; ++i) {
+    const int32_t up = s.Reflow().upMarker;
+    s.reader->PageUp();
+    EXPECT_LT(s.Reflow().upMarker, up);
+  }
+  EXPECT_EQ(s.Reflow().upMarker, 0);
+  const size_t calls = s.view.calls.size();
+  s.reader->PageUp();
+  EXPECT_EQ(s.reader->PageNumber(), 1);
+  EXPECT_EQ(s.view.calls.size(), calls);
+}
+
+TEST_F(ReaderTest, PageDownThenUpReturnsAtOrBeforeTheScreen) {
+  Session s(HistoryPath(), 300);
+  ASSERT_TRUE(s.Open(books().book));
+  s.reader->PageDown();
+  s.reader->PageDown();
+  const int32_t up = s.Reflow().upMarker;
+  s.reader->PageDown();
+  s.reader->PageUp();
+  EXPECT_EQ(s.reader->PageNumber(), 1);
+  EXPECT_LE(s.Reflow().upMarker, up);
+  EXPECT_GT(s.Reflow().upMarker, 0);
+}
+
+TEST_F(ReaderTest, CachedPageResumesAtTheScreenItShowedLast) {
+  Session s(HistoryPath(), 300);
+  ASSERT_TRUE(s.Open(books().book));
+  s.reader->GoToPage(1, true);
+  s.reader->PageDown();
+  s.reader->PageDown();
+  const int32_t up = s.Reflow().upMarker;
+  ASSERT_GT(up, 0);
+  s.reader->PrevPage();
+  ASSERT_EQ(s.reader->PageNumber(), 1);
+  EXPECT_EQ(s.Reflow().upMarker, 0);
+  ASSERT_TRUE(s.ToLastScreen());
+  s.reader->PageDown();
+  EXPECT_EQ(s.reader->PageNumber(), 2);
+  EXPECT_EQ(s.Reflow().upMarker, up);
+}
+
+TEST_F(ReaderTest, PageModePageUpShowsThePreviousPagesBottom) {
+  Session s(HistoryPath(), 300);
+  ASSERT_TRUE(s.Open(books().book));
+  s.reader->SetReflow(false);
+  s.reader->GoToPage(2, true);
+  s.view.SetScrollPosition(kV, 30);
+  s.reader->PageUp();
+  EXPECT_EQ(s.reader->PageNumber(), 2);
+  const ScrollBarState bar = s.view.ScrollBar(kV);
+  EXPECT_EQ(bar.range, s.reader->Page()->height);
+  EXPECT_GT(bar.range, bar.page);
+  EXPECT_EQ(bar.position, bar.range - bar.page);
+  // PageDown is the next page from its top.
+  s.reader->PageDown();
+  EXPECT_EQ(s.reader->PageNumber(), 3);
+  EXPECT_EQ(s.view.Position(kV), 0);
+  // Nothing before the first page or after the last.
+  s.reader->GoToPage(0, true);
+  s.reader->PageUp();
+  EXPECT_EQ(s.reader->PageNumber(), 1);
+  s.reader->GoToPage(13, true);
+  s.reader->PageDown();
+  EXPECT_EQ(s.reader->PageNumber(), 14);
+}
+
+TEST_F(ReaderTest, LeavingReflowShowsThePageWhereTheScreenStarted) {
+  Session s(HistoryPath(), 300);
+  ASSERT_TRUE(s.Open(books().book));
+  s.reader->PageDown();
+  const ReflowItem item = s.Reflow().items[static_cast<size_t>(s.Reflow().upMarker)];
+  EXPECT_EQ(s.reader->ReflowStartX(), item.x0);
+  s.reader->SetReflow(false);
+  EXPECT_FALSE(s.reader->IsReflow());
+  const PageImage& page = *s.reader->Page();
+  EXPECT_EQ(s.view.ScrollBar(kH).range, page.width);
+  EXPECT_EQ(s.view.Position(kH), std::min(item.x0, page.width - 240));
+  // The view's top row is the top row of that word's ink.
+  const int32_t top = page.height - 1 - s.view.Position(kV);
+  int32_t inkTop = -1;
+  for (int32_t y = std::min(item.y1 + 3, page.height - 1); y >= item.y0 && inkTop < 0; --y)
+    for (int32_t x = item.x0; x <= item.x1 && inkTop < 0; ++x)
+      if (page.ink.data()[static_cast<size_t>(y) * page.width + x] != 0) inkTop = y;
+  EXPECT_EQ(s.view.Position(kV), s.reader->ReflowStartY());
+  EXPECT_GT(s.view.Position(kV), 0);
+  EXPECT_LE(std::abs(inkTop - top), 1) << "ink top " << inkTop << ", view top " << top;
+
+  s.reader->SetReflow(true);
+  EXPECT_TRUE(s.reader->IsReflow());
+  EXPECT_EQ(s.view.Count("ResetScrollBars"), 1);
+  EXPECT_EQ(s.view.ScrollBar(kV).range, s.reader->ReflowHeight());
+}
+
+TEST_F(ReaderTest, ContentSizeFollowsTheMode) {
+  Session s(HistoryPath(), 100);
+  ASSERT_TRUE(s.Open(books().colour));
+  ASSERT_TRUE(s.reader->IsReflow());
+  EXPECT_EQ(s.reader->ContentWidth(), s.reader->ReflowWidth());
+  s.reader->SetReflow(false);
+  EXPECT_EQ(s.reader->ContentWidth(), s.reader->Page()->width);
+  EXPECT_EQ(s.reader->ContentHeight(), s.reader->Page()->height);
+  // Colour mode fetches the colour buffer, which is not trimmed to the ink.
+  s.view.colour = true;
+  s.reader->Reload(-1, -1, false, true);
+  ASSERT_FALSE(s.reader->Page()->colour.empty());
+  EXPECT_EQ(s.reader->ContentWidth(), s.reader->Page()->colourWidth);
+  EXPECT_EQ(s.reader->ContentHeight(), s.reader->Page()->colourHeight);
+  EXPECT_EQ(s.reader->ContentHeight(), 800 / 3);
+  EXPECT_LT(s.reader->Page()->height, s.reader->Page()->colourHeight);
+  EXPECT_EQ(s.view.ScrollBar(kV).range, s.reader->ContentHeight());
+}
+
+TEST_F(ReaderTest, NewResolutionKeepsTheFirstItemOfTheScreen) {
+  Session s(HistoryPath(), 300);
+  ASSERT_TRUE(s.Open(books().book));
+  s.reader->PageDown();
+  s.reader->PageDown();
+  const int32_t up = s.Reflow().upMarker;
+  s.reader->SetDisplayResolution(150);
+  EXPECT_EQ(s.reader->DisplayResolution(), 150);
+  EXPECT_EQ(s.reader->Page()->displayResolution, 150);
+  EXPECT_EQ(s.Reflow().upMarker, up);
+  EXPECT_EQ(s.reader->PageNumber(), 1);
+  // Resolutions below 1 are held at 1; one above the page's own gives the page's own.
+  s.reader->SetDisplayResolution(0);
+  EXPECT_GE(s.reader->DisplayResolution(), 1);
+  s.reader->SetDisplayResolution(1200);
+  EXPECT_EQ(s.reader->DisplayResolution(), 300);
+}
+
+TEST_F(ReaderTest, PrefetchRendersTheNextPageOnce) {
+  Session s(HistoryPath());
+  s.settings.cache_size = 3;
+  ASSERT_TRUE(s.Open(books().book));
+  PageCache& cache = s.reader->GetDocument()->Cache();
+  EXPECT_EQ(cache.Limit(), 3);
+  s.reader->PrefetchNext();
+  EXPECT_EQ(cache.Count(), 2);
+  ASSERT_NE(cache.Find(1, 100), nullptr);
+  EXPECT_EQ(s.reader->PageNumber(), 1);
+  s.reader->PrefetchNext();
+  EXPECT_EQ(cache.Count(), 2);
+  const PageImage* prefetched = cache.Find(1, 100);
+  s.reader->NextPage();
+  EXPECT_EQ(s.reader->Page(), prefetched);
+  EXPECT_EQ(cache.Count(), 2);
+  s.reader->GoToPage(13, true);
+  const int32_t count = cache.Count();
+  s.reader->PrefetchNext();
+  EXPECT_EQ(cache.Count(), count);
+
+  s.reader->SetCacheSize(1);
+  EXPECT_EQ(s.reader->CacheSize(), 1);
+  EXPECT_EQ(cache.Limit(), 1);
+}
+
+TEST_F(ReaderTest, ReopenedBookReturnsToItsReflowedScreen) {
+  std::vector<uint8_t> screen;
+  int32_t up = -1;
+  {
+    Session first(HistoryPath());
+    ASSERT_TRUE(first.Open(books().book));
+    first.reader->SetDisplayResolution(150);
+    first.reader->GoToPage(11, true);
+    first.reader->PageDown();
+    ASSERT_EQ(first.reader->PageNumber(), 12);
+    up = first.Reflow().upMarker;
+    ASSERT_GT(up, 0);
+    screen = first.Screen();
+  }
+  Session second(HistoryPath());
+  ASSERT_EQ(second.history.Records().size(), 1u);
+  ASSERT_TRUE(second.Open(books().book));
+  EXPECT_EQ(second.reader->PageNumber(), 12);
+  EXPECT_EQ(second.reader->DisplayResolution(), 150);
+  EXPECT_TRUE(second.reader->IsReflow());
+  EXPECT_EQ(second.Reflow().upMarker, up);
+  EXPECT_EQ(second.Screen(), screen);
+  EXPECT_EQ(second.view.scale_selected, 1);
+  // The page history starts again with the page shown.
+  EXPECT_EQ(second.reader->Visited().Count(), 1);
+}
+
+TEST_F(ReaderTest, ReopenedBookInPageMode) {
+  {
+    Session first(HistoryPath());
+    ASSERT_TRUE(first.Open(books().book));
+    first.reader->SetReflow(false);
+    first.reader->GoToPage(5, true);
+  }
+  Session second(HistoryPath());
+  ASSERT_TRUE(second.Open(books().book));
+  EXPECT_EQ(second.reader->PageNumber(), 6);
+  EXPECT_FALSE(second.reader->IsReflow());
+  EXPECT_EQ(second.view.reflow_pressed, false);
+  EXPECT_EQ(second.view.reflow_enabled, true);
+}
+
+TEST_F(ReaderTest, HandEditedRecordsAreTakenWithGuards) {
+  struct Case {
+    const char* name;
+    std::filesystem::path path;
+    const char* values;
+    int32_t page;
+    int32_t dpi;
+    bool reflow;
+  };
+  const Case cases[] = {
+      {"book.djvu", books().book, "MaxPage 14 LookDPI 0 CurrentPage 99 Reflow 1", 1, 100, true},
+      {"book.djvu", books().book, "MaxPage 14 LookDPI 150 CurrentPage -3 Reflow 0", 1, 150, false},
+      {"book.djvu", books().book, "MaxPage 14 LookDPI 75 CurrentPage 13 Reflow 1", 14, 75, true},
+      // Another page count: another document.
+      {"book.djvu", books().book, "MaxPage 13 LookDPI 75 CurrentPage 4 Reflow 1", 1, 100, true},
+      // Reflow mode on a page without text could never be left again.
+      {"plain.djvu", books().plain, "MaxPage 3 LookDPI 150 CurrentPage 2 Reflow 1", 3, 150, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.values);
+    ASSERT_TRUE(WriteFile(
+        HistoryPath(), std::string("DjVuDoc {\n\tName {") + c.name + "}\n" + c.values + "\n}\n"));
+    Session s(HistoryPath());
+    ASSERT_TRUE(s.Open(c.path));
+    EXPECT_EQ(s.reader->PageNumber(), c.page);
+    EXPECT_EQ(s.reader->DisplayResolution(), c.dpi);
+    EXPECT_EQ(s.reader->IsReflow(), c.reflow);
+  }
+}
+
+TEST_F(ReaderTest, HistoryKeepsTheTwentyNewestDocuments) {
+  Session s(HistoryPath());
+  std::vector<std::filesystem::path> copies;
+  for (int i = 1; i <= 21; ++i) {
+    const std::filesystem::path copy = dir_.file("doc " + std::to_string(100 + i) + ".djvu");
+    std::filesystem::copy_file(books().small, copy);
+    ASSERT_TRUE(s.Open(copy));
+    copies.push_back(copy);
+  }
+  HistoryList written;
+  ASSERT_EQ(written.ReadHistory(HistoryPath().c_str()), FileReadResult::kRead);
+  ASSERT_EQ(written.Records().size(), 20u);
+  EXPECT_STREQ(written.Records().front()->name.Text(), "doc 102.djvu");
+  EXPECT_STREQ(written.Records().back()->path.Text(), copies.back().c_str());
+  EXPECT_STREQ(written.Autoload().Text(), copies.back().c_str());
+
+  // Reopening one makes it the newest without adding a record.
+  ASSERT_TRUE(s.Open(copies[5]));
+  ASSERT_EQ(s.history.Records().size(), 20u);
+  EXPECT_STREQ(s.history.Records().back()->name.Text(), "doc 106.djvu");
+  // With autoload off the file has no autoload entry.
+  ASSERT_TRUE(s.history.WriteHistory(HistoryPath().c_str(), false));
+  EXPECT_EQ(ReadFile(HistoryPath()).value_or("Autoload").find("Autoload"), std::string::npos);
+}
+
+TEST_F(ReaderTest, SameNameWithAnotherPageCountIsAnotherDocument) {
+  std::filesystem::create_directories(dir_.file("a"));
+  std::filesystem::create_directories(dir_.file("b"));
+  std::filesystem::copy_file(books().small, dir_.file("a/x.djvu"));
+  std::filesystem::copy_file(books().plain, dir_.file("b/x.djvu"));
+  Session s(HistoryPath());
+  ASSERT_TRUE(s.Open(dir_.file("a/x.djvu")));
+  ASSERT_TRUE(s.Open(dir_.file("b/x.djvu")));
+  s.reader->GoToPage(2, true);
+  ASSERT_TRUE(s.Open(dir_.file("a/x.djvu")));
+  ASSERT_EQ(s.history.Records().size(), 2u);
+  EXPECT_EQ(s.history.Records()[0]->max_page, 3);
+  EXPECT_EQ(s.history.Records()[0]->current_page, 2);
+  EXPECT_EQ(s.history.Records()[1]->max_page, 1);
+  EXPECT_EQ(s.reader->PageNumber(), 1);
+}
+
+// Corpus books.
+
+class ReaderCorpusTest : public testing::Test {
+ protected:
+  std::filesystem::path HistoryPath() const { return dir_.file("Quillet.ini"); }
+  TempDir dir_;
+};
+
+TEST_F(ReaderCorpusTest, ReadsABookThroughInReflowModeAndBack) {
+  const auto path = test::CorpusFile("DjVu3Spec_5-10.djvu");
+  if (!path) GTEST_SKIP() << "QUILLET_CORPUS is not set";
+  Session s(HistoryPath());
+  ASSERT_TRUE(s.Open(*path));
+  EXPECT_EQ(s.reader->PageCount(), 6);
+  ASSERT_TRUE(s.reader->IsReflow());
+  EXPECT_EQ(s.view.scale_list, (std::vector<int32_t>{300, 150, 100, 75, 60, 50}));
+  int32_t page = 1, steps = 0;
+  for (; steps < 2000; ++steps) {
+    const int32_t up = s.Reflow().upMarker;
+    s.reader->PageDown();
+    if (s.reader->PageNumber() == page && s.Reflow().upMarker == up) break;
+    EXPECT_GE(s.reader->PageNumber(), page);
+    page = s.reader->PageNumber();
+  }
+  EXPECT_EQ(page, 6);
+  EXPECT_GT(steps, 6);
+  for (int i = 0; i < 2000 && (s.reader->PageNumber() > 1 || s.Reflow().upMarker > 0); ++i)
+    s.reader->PageUp();
+  EXPECT_EQ(s.reader->PageNumber(), 1);
+  EXPECT_EQ(s.Reflow().upMarker, 0);
+}
+
+TEST_F(ReaderCorpusTest, PageResolutionsAndPagesWithoutText) {
+  struct Case {
+    const char* file;
+    int32_t first;  // first entry of the scale list
+    size_t entries;
+    bool reflow;
+  };
+  const Case cases[] = {
+      {"problem_page.djvu", 600, 12, false},
+      {"boy.djvu", 100, 6, false},
+      {"ccitt_2.djvu", 200, 6, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const auto path = test::CorpusFile(c.file);
+    if (!path) GTEST_SKIP() << "QUILLET_CORPUS is not set";
+    Session s(HistoryPath());
+    ASSERT_TRUE(s.Open(*path));
+    ASSERT_FALSE(s.view.scale_list.empty());
+    EXPECT_EQ(s.view.scale_list.front(), c.first);
+    EXPECT_EQ(s.view.scale_list.size(), c.entries);
+    EXPECT_EQ(s.reader->IsReflow(), c.reflow);
+    s.reader->PageDown();
+    s.reader->PageUp();
+    EXPECT_EQ(s.reader->PageNumber(), 1);
+  }
+}
+
+TEST_F(ReaderCorpusTest, MissingPagesOfAnIndirectBookFailAlone) {
+  const auto path = test::CorpusFile("czech_indirect/index.djvu");
+  if (!path) GTEST_SKIP() << "QUILLET_CORPUS is not set";
+  Session s(HistoryPath());
+  ASSERT_TRUE(s.Open(*path));
+  ASSERT_EQ(s.reader->PageCount(), 85);
+  s.reader->SetReflow(false);
+  for (int32_t n = 0; n < 85; n += 7) {
+    s.reader->GoToPage(n, true);
+    EXPECT_EQ(s.reader->PageNumber(), n + 1);
+  }
+  for (int i = 0; i < 12; ++i) s.reader->PageBack();
+  EXPECT_EQ(s.reader->PageNumber(), 1);
+}
+
+}  // namespace
+}  // namespace quillet
