@@ -124,6 +124,11 @@ void Reader::LayOut() {
   page_height_ = page_->height;
 }
 
+void Reader::FitPrevious() {
+  FitPreviousScreen(*page_, view_.PageAreaWidth(), view_.PageAreaHeight(), kReflowGapLimit,
+                    kReflowLineSpacing);
+}
+
 void Reader::SaveToHistory() {
   history_.UpdateFromReader(*this);
   if (!history_path_.IsEmpty()) history_.WriteHistory(history_path_.Text(), true);
@@ -214,8 +219,7 @@ void Reader::PageUp() {
     AnalysePage(*page_);
     if (page_->reflow) page_->reflow->upMarker = page_->reflow->ItemCount();
   }
-  FitPreviousScreen(*page_, view_.PageAreaWidth(), view_.PageAreaHeight(), kReflowGapLimit,
-                    kReflowLineSpacing);
+  FitPrevious();
   LayOut();
   SaveToHistory();
   view_.UpdateScrollBars();

@@ -133,7 +133,9 @@ class Reader {
 
  private:
   PageImage* Fetch(int32_t page, bool colour);
-  void LayOut();
+  // The two calls into the reflow layout; a choice of layout style goes here.
+  void LayOut();       // lays out the page's screen from its up marker, copies the page size
+  void FitPrevious();  // moves the up marker to the start of the previous screen
   void SaveToHistory();
   void ScrollToStart();
   void ScrollVerticalToEnd();
