@@ -88,9 +88,10 @@ struct Books {
   }
 };
 
+// Made on first use, removed at exit.
 const Books& GetBooks() {
-  static const Books* books = new Books;
-  return *books;
+  static const Books books;
+  return books;
 }
 
 // One run of the program: a view, the settings, the history (read from historyPath when it
