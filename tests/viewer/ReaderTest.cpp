@@ -62,6 +62,7 @@ struct Books {
   std::filesystem::path fine;    // 1 page with text at 600 dpi
   std::filesystem::path colour;  // 1 page with text, a background and coloured words
   std::filesystem::path small;   // 1 page with one line of text
+  std::filesystem::path mixed;   // 3 pages: text, a page without text, text
   std::string error;
 
   Books() {
@@ -70,6 +71,7 @@ struct Books {
     fine = dir.file("fine.djvu");
     colour = dir.file("colour.djvu");
     small = dir.file("small.djvu");
+    mixed = dir.file("mixed.djvu");
     std::vector<PageSpec> pages;
     for (int p = 0; p < 14; ++p) pages.push_back(LinesPage(14 + p % 5, true));
     PageSpec colourPage = LinesPage(6, true);
@@ -82,6 +84,7 @@ struct Books {
         fixture::writePage(fine, LinesPage(10, true, 600, 2)),
         fixture::writePage(colour, colourPage),
         fixture::writePage(small, LinesPage(1, true)),
+        fixture::writeBundled(mixed, {LinesPage(6, true), LinesPage(6, false), LinesPage(6, true)}),
     };
     for (const fixture::Status& s : steps)
       if (!s) error += s.message + "\n";
@@ -355,6 +358,48 @@ TEST_F(ReaderTest, CachedPageResumesAtTheScreenItShowedLast) {
   s.reader->PageDown();
   EXPECT_EQ(s.reader->PageNumber(), 2);
   EXPECT_EQ(s.Reflow().upMarker, up);
+}
+
+TEST_F(ReaderTest, ReflowPagingPassesAPageWithoutText) {
+  Session s(HistoryPath());
+  ASSERT_TRUE(s.Open(books().mixed));
+  ASSERT_TRUE(s.reader->IsReflow());
+  ASSERT_TRUE(s.ToLastScreen());
+  s.reader->PageDown();
+  ASSERT_EQ(s.reader->PageNumber(), 2);
+  EXPECT_EQ(s.reader->ReflowBuffer(), nullptr);  // shown as an empty view
+  EXPECT_EQ(s.reader->ContentWidth(), 0);
+  s.reader->PageDown();
+  EXPECT_EQ(s.reader->PageNumber(), 3);
+  EXPECT_EQ(s.Reflow().upMarker, 0);
+  EXPECT_NE(s.reader->ReflowBuffer(), nullptr);
+  s.reader->PageUp();
+  EXPECT_EQ(s.reader->PageNumber(), 2);
+  s.reader->PageUp();
+  EXPECT_EQ(s.reader->PageNumber(), 1);
+  EXPECT_NE(s.reader->ReflowBuffer(), nullptr);
+}
+
+TEST_F(ReaderTest, SmallestCacheKeepsThePageShown) {
+  // With a cache of one page the page shown must survive every fetch of another page (the
+  // sanitizer build catches a page used after the cache let it go).
+  Session s(HistoryPath(), 300);
+  s.settings.cache_size = 1;
+  ASSERT_TRUE(s.Open(books().book));
+  for (int i = 0; i < 6; ++i) {
+    s.reader->PrefetchNext();
+    EXPECT_EQ(s.reader->Page()->page, s.reader->CurrentPage());
+    EXPECT_FALSE(s.reader->Page()->ink.empty());
+    EXPECT_GE(s.reader->ReflowStartX(), 0);
+    s.reader->NextPage();
+    s.reader->PageDown();
+  }
+  for (int i = 0; i < 4; ++i) {
+    s.reader->PageBack();
+    s.reader->PageUp();
+    EXPECT_EQ(s.reader->Page()->page, s.reader->CurrentPage());
+  }
+  EXPECT_LE(s.reader->GetDocument()->Cache().Count(), 3);
 }
 
 TEST_F(ReaderTest, PageModePageUpShowsThePreviousPagesBottom) {
