@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/PageImage.h"
+#include "tests/engine/EngineTestSupport.h"
 #include "tests/support/DjvuFixture.h"
 #include "tests/viewer/ViewerTestSupport.h"
 #include "viewer/History.h"

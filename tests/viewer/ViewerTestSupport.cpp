@@ -1,7 +1,6 @@
 #include "tests/viewer/ViewerTestSupport.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -56,12 +55,6 @@ bool WriteFile(const std::filesystem::path& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << text;
   return static_cast<bool>(out);
-}
-
-std::optional<std::filesystem::path> CorpusFile(const std::string& name) {
-  const char* corpus = std::getenv("QUILLET_CORPUS");
-  if (corpus == nullptr || *corpus == '\0') return std::nullopt;
-  return std::filesystem::path(corpus) / name;
 }
 
 }  // namespace quillet::test

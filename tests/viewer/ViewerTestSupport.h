@@ -75,7 +75,5 @@ class RecordingView : public ReaderView {
 std::optional<std::string> ReadFile(const std::filesystem::path& path);
 // Writes text to path (replacing it); false on failure.
 bool WriteFile(const std::filesystem::path& path, const std::string& text);
-// A file of the corpus, or nullopt when QUILLET_CORPUS is unset.
-std::optional<std::filesystem::path> CorpusFile(const std::string& name);
 
 }  // namespace quillet::test
