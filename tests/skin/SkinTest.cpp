@@ -44,9 +44,8 @@ const std::set<std::string> kWindowTypes = {
     "DPIEdit",        "CacheEdit",    "PanelForKeys", "Space",        "MenuItem", "Separator",
     "ListItem",       "Page"};
 
-// Types that are layout items or menu entries rather than windows with a look
-// of their own name, and plain frames, which have no look on purpose.
-const std::set<std::string> kWithoutOwnLook = {"Frame", "Space", "MenuItem", "Separator"};
+// Layout items, and plain frames, which have no look on purpose.
+const std::set<std::string> kWithoutOwnLook = {"Frame", "Space"};
 
 const char* const kForms[] = {"BackForm", "FileDialog", "SettingsDialog", "AboutDialog",
                               "FieldMenu"};
