@@ -215,6 +215,92 @@ TEST_F(SkinTest, LooksUseRegisteredClassesAndExistingResources) {
   }
 }
 
+// Faces cut into slices: the sizes the looks give must match the pictures,
+// or a face shows parts of its neighbouring slice.
+TEST_F(SkinTest, SlicedFacesMatchTheSizesOfTheirLooks) {
+  const DescriptionNode* system = Node("System", "Style");
+  ASSERT_NE(system, nullptr);
+  auto bitmap = [&](const DescriptionNode& look, const char* keyword) -> FileBitmap* {
+    const DescriptionNode* entry = look.FindChild(keyword);
+    return entry ? dynamic_cast<FileBitmap*>(Graphics().FindPlainBitmap(entry->Value(0))) : nullptr;
+  };
+  auto number = [](const DescriptionNode& look, const char* keyword) {
+    const DescriptionNode* entry = look.FindChild(keyword);
+    return entry ? entry->IntValue(0) : -1;
+  };
+  // Buttons and check boxes: slices of the look's Height stacked downwards.
+  struct Sliced {
+    const char* look;
+    int slices;
+  } sliced[] = {{"Button", 3}, {"Primary", 3}, {"KeyButton", 3}, {"CheckBox", 6}};
+  for (const Sliced& c : sliced) {
+    SCOPED_TRACE(c.look);
+    const DescriptionNode* look = system->FindChild(c.look);
+    ASSERT_NE(look, nullptr);
+    FileBitmap* face = bitmap(*look, "Bitmap");
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->Height(), c.slices * number(*look, "Height"));
+    const int side = number(*look, "Side");
+    if (side >= 0) {
+      EXPECT_GT(face->Width(), 2 * side);
+    }
+  }
+  const DescriptionNode* defaultState = system->FindChild("Button")->FindChild("Default");
+  ASSERT_NE(defaultState, nullptr);
+  ASSERT_NE(bitmap(*defaultState, "Bitmap"), nullptr);
+  EXPECT_EQ(bitmap(*defaultState, "Bitmap")->Height(), 3 * 24);
+
+  // Scroll bars: arrow buttons of Size x Size in three slices, panes and
+  // thumbs as thick as the bar, thumbs longer than their two caps.
+  const DescriptionNode* bar = system->FindChild("ScrollBar");
+  ASSERT_NE(bar, nullptr);
+  const int size = number(*bar, "Size");
+  const int side = number(*bar, "Side");
+  EXPECT_EQ(size, 15);  // the main form leaves 15 pixels for each bar
+  for (const char* orientation : {"Vertical", "Horizontal"}) {
+    SCOPED_TRACE(orientation);
+    const bool vertical = std::string(orientation) == "Vertical";
+    const DescriptionNode* set = bar->FindChild(orientation);
+    ASSERT_NE(set, nullptr);
+    for (const char* arrow : {"DecButton", "IncButton"}) {
+      FileBitmap* b = bitmap(*set, arrow);
+      ASSERT_NE(b, nullptr);
+      EXPECT_EQ(b->GetSize(), Size(size, 3 * size));
+    }
+    FileBitmap* pane = bitmap(*set, "Pane");
+    FileBitmap* slider = bitmap(*set, "Slider");
+    ASSERT_NE(pane, nullptr);
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(vertical ? pane->Width() : pane->Height(), size);
+    EXPECT_EQ(vertical ? slider->Width() : slider->Height(), size);
+    EXPECT_GT(vertical ? slider->Height() : slider->Width(), 2 * side);
+  }
+
+  // Combo boxes: the drop-down button's slices are as tall as the box's
+  // client area, which it fills.
+  struct Combo {
+    const char* form;
+    const char* name;
+  } combos[] = {{"BackForm", "ScaleBox"}, {"SettingsDialog", "UpArrow"}};
+  for (const Combo& c : combos) {
+    SCOPED_TRACE(c.name);
+    const DescriptionNode* combo = Node(c.form)->FindChild(c.name, nullptr, true);
+    ASSERT_NE(combo, nullptr);
+    const DescriptionNode* cls = combo->FindProperty("Class");
+    const DescriptionNode* look = system->FindChild(cls ? cls->Value(0) : "ComboBox");
+    ASSERT_NE(look, nullptr);
+    const int height = combo->IntValue(combo->ValueCount() >= 4 ? 3 : 1);
+    const DescriptionNode* border = look->FindChild("Border");
+    ASSERT_NE(border, nullptr);
+    const int inner =
+        height - (border->ValueCount() == 4 ? border->IntValue(1) + border->IntValue(3)
+                                            : 2 * border->IntValue(0));
+    FileBitmap* button = bitmap(*look, "ButtonBitmap");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->Height(), 3 * inner);
+  }
+}
+
 TEST_F(SkinTest, FormsUseKnownClassesThatHaveLooks) {
   const DescriptionNode* system = Node("System", "Style");
   ASSERT_NE(system, nullptr);
