@@ -303,20 +303,20 @@ void SettingsDialog(Sheet& s, bool pad) {
   const char* fits[] = {"PrevPage", "NextPage", "PrevPage", "NextPage", "Reflow"};
   const char* scrolls[] = {"ScrollUp", "ScrollDown", "JumpScrollL", "JumpScrollR", "Reflow"};
   for (int i = 0; i < 5; ++i) {
-    const int y = oy + 40 + 24 * i;
+    const int y = oy + 38 + 24 * i;
     s.Label("Sans12", Rect(ox + 8, y, 44, 20), keys[i], kInk);
     s.Combo(Rect(ox + 52, y, 88, 20), fits[i], "Sans10");
     s.Combo(Rect(ox + 144, y, 88, 20), scrolls[i], "Sans10");
   }
-  s.Label("Bold12", Rect(ox + 8, oy + 166, 224, 16), "Reading", kInk);
-  s.Label("Sans12", Rect(ox + 8, oy + 186, 88, 20), "Resolution", kInk);
-  s.Field(Rect(ox + 98, oy + 186, 44, 20), "100", pad);
-  s.Label("Sans10", Rect(ox + 148, oy + 186, 84, 20), "dpi", kQuiet);
-  s.Label("Sans12", Rect(ox + 8, oy + 210, 88, 20), "Page cache", kInk);
-  s.Field(Rect(ox + 98, oy + 210, 44, 20), "10", false);
-  s.Label("Sans10", Rect(ox + 148, oy + 210, 84, 20), "pages", kQuiet);
-  s.Slice("check", 1, 16, Point(ox + 8, oy + 238));
-  s.Label("Sans12", Rect(ox + 30, oy + 238, 200, 16), "Reopen the last book at start", kInk);
+  s.Label("Bold12", Rect(ox + 8, oy + 164, 224, 16), "Reading", kInk);
+  s.Label("Sans12", Rect(ox + 8, oy + 184, 88, 20), "Resolution", kInk);
+  s.Field(Rect(ox + 98, oy + 184, 44, 20), "100", pad);
+  s.Label("Sans10", Rect(ox + 148, oy + 184, 84, 20), "dpi", kQuiet);
+  s.Label("Sans12", Rect(ox + 8, oy + 208, 88, 20), "Page cache", kInk);
+  s.Field(Rect(ox + 98, oy + 208, 44, 20), "10", false);
+  s.Label("Sans10", Rect(ox + 148, oy + 208, 84, 20), "pages", kQuiet);
+  s.Slice("check", 1, 16, Point(ox + 8, oy + 236));
+  s.Label("Sans12", Rect(ox + 30, oy + 236, 200, 16), "Reopen the last book at start", kInk);
   const int by = 320 - 1 - 36 + 6;
   s.Button(Rect(7, by, 62, 24), "Defaults", false);
   s.Button(Rect(233 - 44 - 6 - 46 - 6 - 54, by, 54, 24), "Cancel", false);

@@ -45,7 +45,7 @@ const std::set<std::string> kWindowTypes = {
     "ListItem",       "Page"};
 
 // Layout items, and plain frames, which have no look on purpose.
-const std::set<std::string> kWithoutOwnLook = {"Frame", "Space"};
+const std::set<std::string> kWithoutOwnLook = {"Frame", "ScrollFrame", "Space"};
 
 const char* const kForms[] = {"BackForm", "FileDialog", "SettingsDialog", "AboutDialog",
                               "FieldMenu"};
