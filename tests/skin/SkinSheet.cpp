@@ -178,21 +178,23 @@ class Sheet {
 const char* const kBarIcons[] = {"Open", "",       "PageBack",   "PrevPage",  "NextPage",
                                  "",     "Reflow", "Fullscreen", "Landscape", "Settings"};
 
-// The main form after its description: chrome strip, page, scroll bar, task bar.
-void MainForm(Sheet& s, bool reflowPressed) {
-  s.Fill(Rect(0, 0, 240, 320), Color(0, 0, 0));
+// The main form after its description on a w x h screen: chrome strip, page,
+// scroll bar, task bar.
+void MainForm(Sheet& s, bool reflowPressed, int w = 240, int h = 320) {
+  s.Fill(Rect(0, 0, w, h), Color(0, 0, 0));
   // Upper panel: title, page field and page count.
-  s.NinePart("chrome_top", Rect(0, 0, 240, 25), Margins(0, 0, 0, 1));
+  s.NinePart("chrome_top", Rect(0, 0, w, 25), Margins(0, 0, 0, 1));
   const char* count = "/ 212";
   const int countWidth = s.TextWidth("Sans12", count);
-  const int countX = 240 - 6 - countWidth;
+  const int countX = w - 6 - countWidth;
   s.Label("Sans12", Rect(countX, 3, countWidth, 18), count, kQuiet);
   const int editX = countX - 4 - 44;
   s.Field(Rect(editX, 3, 44, 18), "17", false);
   s.Label("Sans12", Rect(8, 3, editX - 8 - 8, 18), "Flatland, a romance...", kInk);
   // Page area: a reflowed screen of text on white.
-  s.Fill(Rect(0, 25, 225, 266), kWhite);
-  s.Text("Sans12", Rect(8, 33, 210, 0),
+  const int bottom = h - 29;
+  s.Fill(Rect(0, 25, w - 15, bottom - 25), kWhite);
+  s.Text("Sans12", Rect(8, 33, w - 30, 0),
          "I call our world Flatland, not because we call it so, but to make its nature "
          "clearer to you, my happy readers, who are privileged to live in Space.\n\n"
          "Imagine a vast sheet of paper on which straight Lines, Triangles, Squares, "
@@ -200,9 +202,9 @@ void MainForm(Sheet& s, bool reflowPressed) {
          "places, move freely about, on or in the surface, but without the power of rising "
          "above or sinking below it.",
          kInk, 0, true);
-  s.VScroll(225, 25, 291, 60, 48);
+  s.VScroll(w - 15, 25, bottom, 60, 48);
   // Bottom panel with the task bar; Settings is shown disabled.
-  s.NinePart("chrome_bottom", Rect(0, 291, 240, 29), Margins(0, 1, 0, 0));
+  s.NinePart("chrome_bottom", Rect(0, bottom, w, 29), Margins(0, 1, 0, 0));
   int x = 2;
   for (const char* icon : kBarIcons) {
     if (!*icon) {
@@ -212,12 +214,13 @@ void MainForm(Sheet& s, bool reflowPressed) {
     IconState state = IconState::kReleased;
     if (reflowPressed && std::strcmp(icon, "Reflow") == 0) state = IconState::kPressed;
     if (std::strcmp(icon, "Settings") == 0) state = IconState::kDisabled;
-    s.Icon(icon, Point(x, 294), state);
+    s.Icon(icon, Point(x, bottom + 3), state);
     x += 22;
   }
-  s.NinePart("field", Rect(192, 294, 46, 24), Margins(4));
-  s.Label("Sans12", Rect(197, 297, 24, 18), "150", kInk);
-  s.Slice("combo_button", 0, 18, Point(192 + 46 - 17, 297));
+  const int scaleX = w - 2 - 46;
+  s.NinePart("field", Rect(scaleX, bottom + 3, 46, 24), Margins(4));
+  s.Label("Sans12", Rect(scaleX + 5, bottom + 6, 24, 18), "150", kInk);
+  s.Slice("combo_button", 0, 18, Point(scaleX + 46 - 17, bottom + 6));
 }
 
 void FieldMenu(Sheet& s) {
@@ -381,6 +384,7 @@ int main(int argc, char** argv) {
     void (*draw)(Sheet&);
   } pages[] = {
       {"main", 240, 320, [](Sheet& s) { MainForm(s, true); }},
+      {"main-turned", 320, 240, [](Sheet& s) { MainForm(s, true, 320, 240); }},
       {"menu", 240, 320, FieldMenu},
       {"open", 240, 320, FileDialog},
       {"settings", 240, 320, [](Sheet& s) { SettingsDialog(s, false); }},
