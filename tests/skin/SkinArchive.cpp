@@ -25,7 +25,7 @@ SkinArchive::SkinArchive(const char* path)
     DescriptionFile* file = DescriptionFile::Load(*dats.Item(i));
     if (file) {
       entry.loaded = true;
-      entry.syntaxErrors = file->SyntaxErrors();
+      entry.syntax_errors = file->SyntaxErrors();
       descriptions_->AddFile(file);
     }
     files_.push_back(entry);

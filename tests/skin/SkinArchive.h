@@ -21,7 +21,7 @@ class SkinArchive {
   struct LoadedFile {
     std::string name;
     bool loaded = false;
-    uint32_t syntaxErrors = 0;
+    uint32_t syntax_errors = 0;
   };
 
   explicit SkinArchive(const char* path);

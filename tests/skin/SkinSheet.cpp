@@ -4,13 +4,12 @@
 // settings dialogs, the about card, and a contact sheet of the task icons in
 // their three states. The forms are laid out here by hand after their
 // descriptions, for looking at the skin before the widgets draw it.
-#include <png.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "host/ScreenshotPng.h"
 #include "tests/skin/SkinArchive.h"
 #include "toolkit/graphics/FileBitmap.h"
 #include "toolkit/graphics/Font.h"
@@ -137,37 +136,15 @@ class Sheet {
     thumb->DrawRect(Rect(0, 6, 15, 5), Point(x, thumbTop + thumbLength - 5));
   }
 
+  // The sheet enlarged zoom times, as an RGB PNG.
   bool WritePng(const std::string& path, int zoom) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info || setjmp(png_jmpbuf(png))) {
-      png_destroy_write_struct(&png, &info);
-      std::fclose(file);
-      return false;
-    }
     const int w = surface_.Width(), h = surface_.Height();
-    png_init_io(png, file);
-    png_set_IHDR(png, info, w * zoom, h * zoom, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<png_byte> row(3 * w * zoom);
-    for (int y = 0; y < h; ++y) {
-      for (int x = 0; x < w; ++x) {
-        const Color c = surface_.GetPixel(x, y);
-        for (int k = 0; k < zoom; ++k) {
-          png_byte* p = &row[3 * (x * zoom + k)];
-          p[0] = c.Red();
-          p[1] = c.Green();
-          p[2] = c.Blue();
-        }
-      }
-      for (int k = 0; k < zoom; ++k) png_write_row(png, row.data());
-    }
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
+    std::vector<std::uint16_t> pixels;
+    pixels.reserve(static_cast<size_t>(w) * h * zoom * zoom);
+    for (int y = 0; y < h * zoom; ++y)
+      for (int x = 0; x < w * zoom; ++x)
+        pixels.push_back(*surface_.PixelAddress(x / zoom, y / zoom));
+    return WriteScreenshotPng(path, pixels, w * zoom, h * zoom);
   }
 
  private:

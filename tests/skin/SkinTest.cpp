@@ -104,7 +104,7 @@ TEST_F(SkinTest, ArchiveHoldsTheDescriptionsWithoutSyntaxErrors) {
   for (const testing::SkinArchive::LoadedFile& file : skin_->Files()) {
     SCOPED_TRACE(file.name);
     EXPECT_TRUE(file.loaded);
-    EXPECT_EQ(file.syntaxErrors, 0u);
+    EXPECT_EQ(file.syntax_errors, 0u);
     found.insert(file.name);
   }
   EXPECT_EQ(found, expected);
