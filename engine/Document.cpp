@@ -41,6 +41,64 @@ bool HasDjvuMagic(const std::string& path) {
   return ok;
 }
 
+// True when a component name of a document spread over several files, read as a path from
+// the document's folder, stays inside that folder: no URL scheme, not absolute, and no ".."
+// that climbs above where it starts. %XX escapes are decoded first, as the library decodes
+// them when it turns the name into a file name. The library loops for ever on a name that
+// climbs above the root.
+bool StaysInFolder(std::string_view name) {
+  auto hex = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  std::string path;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (name[i] == '%' && i + 2 < name.size() && hex(name[i + 1]) >= 0 && hex(name[i + 2]) >= 0) {
+      path += static_cast<char>(hex(name[i + 1]) * 16 + hex(name[i + 2]));
+      i += 2;
+    } else {
+      path += name[i];
+    }
+  }
+  if (path.empty() || path[0] == '/' || path.find('\0') != std::string::npos) return false;
+  const size_t colon = path.find(':');
+  if (colon != std::string::npos &&
+      path.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+.-") ==
+          colon) {
+    return false;  // "scheme:..." names another place altogether
+  }
+  int depth = 0;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string_view part(path.data() + start, end - start);
+    if (part == "..") {
+      if (--depth < 0) return false;
+    } else if (!part.empty() && part != ".") {
+      ++depth;
+    }
+    start = end + 1;
+  }
+  return true;
+}
+
+// True when every component of an indirect document is named inside its folder.
+bool ComponentsStayInFolder(ddjvu_document_t* document) {
+  const ddjvu_document_type_t type = ddjvu_document_get_type(document);
+  if (type != DDJVU_DOCTYPE_INDIRECT && type != DDJVU_DOCTYPE_OLD_INDEXED) return true;
+  const int files = ddjvu_document_get_filenum(document);
+  for (int i = 0; i < files; ++i) {
+    ddjvu_fileinfo_t file{};
+    if (ddjvu_document_get_fileinfo(document, i, &file) != DDJVU_JOB_OK) return false;
+    if (file.id != nullptr && !StaysInFolder(file.id)) return false;
+    if (file.name != nullptr && !StaysInFolder(file.name)) return false;
+  }
+  return true;
+}
+
 struct ZoneName {
   const char* word;
   int32_t kind;
@@ -191,7 +249,8 @@ bool Document::Open(const std::string& url) {
   }
   while (!ddjvu_document_decoding_done(document_)) Pump();
   Drain();
-  if (ddjvu_document_decoding_status(document_) != DDJVU_JOB_OK) {
+  if (ddjvu_document_decoding_status(document_) != DDJVU_JOB_OK ||
+      !ComponentsStayInFolder(document_)) {
     ReleaseLibrary();
     return false;
   }
