@@ -135,6 +135,15 @@ TEST_F(RenderTool, RenderFailuresExitOne) {
   }
 }
 
+// A page that gives nothing to reflow (here one without text or ink) fails the run.
+TEST_F(RenderTool, ReflowOfAPageWithNothingToReflowExitsOne) {
+  const auto out = dir_.file("screens");
+  auto r = Run({"reflow", book().string(), "-p", "1-2", "--screen", "240x320", "-o", out.string()});
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_NE(r.err.find("page 2 gives nothing to reflow"), std::string::npos) << r.err;
+  EXPECT_TRUE(std::filesystem::exists(out / "screen-0001.png")) << "page 1 is still written";
+}
+
 TEST_F(RenderTool, InfoListsPages) {
   auto r = Run({"info", book().string()});
   ASSERT_TRUE(r.ok()) << r.err;
