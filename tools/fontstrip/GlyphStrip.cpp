@@ -66,7 +66,7 @@ struct Glyph {
 
 // Reads a whole font file. Only a regular file is read: a FIFO or a device would keep the
 // tool waiting. False with `error` set otherwise.
-bool ReadFont(const std::string& path, std::vector<FT_Byte>& bytes, std::string& error) {
+bool ReadFont(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     error = "cannot open font " + path + ": " + std::strerror(errno);
@@ -101,7 +101,7 @@ bool ReadFont(const std::string& path, std::vector<FT_Byte>& bytes, std::string&
   return ok;
 }
 
-uint32_t BigEndian(const std::vector<FT_Byte>& b, size_t at, int bytes) {
+uint32_t BigEndian(const std::vector<uint8_t>& b, size_t at, int bytes) {
   uint32_t v = 0;
   for (int i = 0; i < bytes; ++i) v = (v << 8) | b[at + i];
   return v;
@@ -111,7 +111,7 @@ uint32_t BigEndian(const std::vector<FT_Byte>& b, size_t at, int bytes) {
 // the file (its table directory or the first table that does not fit); empty when everything
 // fits or the file is of another kind. FreeType draws the glyphs of a cut glyph table as
 // empty without an error, so a cut font is caught here.
-std::string CutShort(const std::vector<FT_Byte>& b) {
+std::string CutShort(const std::vector<uint8_t>& b) {
   const uint64_t size = b.size();
   if (size < 12) return "";
   std::vector<uint64_t> fonts;
@@ -145,8 +145,16 @@ std::string CutShort(const std::vector<FT_Byte>& b) {
 }  // namespace
 
 bool GlyphStrip::Render(const std::string& fontPath, int pixelSize, bool crown) {
+  std::vector<uint8_t> fontBytes;
+  if (!ReadFont(fontPath, fontBytes, error_)) return false;
+  return RenderBytes(fontBytes, fontPath, pixelSize, crown);
+}
+
+bool GlyphStrip::RenderBytes(const std::vector<uint8_t>& fontBytes, const std::string& fontPath,
+                             int pixelSize, bool crown) {
   crown_ = crown;
   widths_.assign(256, 0);
+  rgba_.clear();
   if (pixelSize < 1 || pixelSize > 255) {
     error_ = "size must be 1 to 255 pixels";
     return false;
@@ -157,9 +165,6 @@ bool GlyphStrip::Render(const std::string& fontPath, int pixelSize, bool crown) 
     return false;
   }
   LibraryPtr lib(rawLib);
-  // The face reads from these bytes, so they outlive it.
-  std::vector<FT_Byte> fontBytes;
-  if (!ReadFont(fontPath, fontBytes, error_)) return false;
   if (const std::string cut = CutShort(fontBytes); !cut.empty()) {
     error_ = "font " + fontPath + " is cut short: " + cut + " lies past its end at byte " +
              std::to_string(fontBytes.size());
