@@ -114,12 +114,17 @@ bool CheckLimits(const std::string& path, int depth, std::vector<std::pair<dev_t
     return false;
   }
   std::vector<std::string> names;
-  errno = 0;
-  while (struct dirent* entry = ::readdir(dir)) {
+  int readError = 0;
+  for (;;) {
+    errno = 0;
+    const struct dirent* entry = ::readdir(dir);
+    if (entry == nullptr) {
+      readError = errno;
+      break;
+    }
     if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
       names.emplace_back(entry->d_name);
   }
-  const int readError = errno;
   ::closedir(dir);
   if (readError != 0) {
     std::fprintf(err, "wadpack: %s: %s\n", Printable(path.c_str()).c_str(),
