@@ -8,10 +8,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 
+#include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
 #include "tests/tools/Planted.h"
 
@@ -19,11 +19,6 @@ namespace quillet {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 bool Write(OutputFile& out, const std::string& text) {
   std::FILE* f = out.Stream();
@@ -40,7 +35,7 @@ TEST(OutputFile, WritesANewFileAndReplacesARegularOne) {
     EXPECT_FALSE(fs::exists(path)) << "nothing at the path before Commit";
     ASSERT_TRUE(out.Commit()) << out.Error();
   }
-  EXPECT_EQ(ReadFile(path), "first");
+  EXPECT_EQ(fixture::readFile(path), "first");
   // Created with the permissions any new file gets (0666 less the umask), not the 0600 of a
   // private temporary file.
   const mode_t mask = ::umask(0);
@@ -53,8 +48,8 @@ TEST(OutputFile, WritesANewFileAndReplacesARegularOne) {
   ASSERT_TRUE(again.Open(path.string())) << again.Error();
   ASSERT_TRUE(Write(again, "second"));
   ASSERT_TRUE(again.Commit()) << again.Error();
-  EXPECT_EQ(ReadFile(path), "second");
-  EXPECT_EQ(ReadFile(dir.file("other-name.txt")), "first");
+  EXPECT_EQ(fixture::readFile(path), "second");
+  EXPECT_EQ(fixture::readFile(dir.file("other-name.txt")), "first");
   EXPECT_EQ(test::Entries(dir.path()), (std::set<std::string>{"out.txt", "other-name.txt"}));
 }
 
@@ -74,7 +69,7 @@ TEST(OutputFile, AnUncommittedFileLeavesThePathAsItWas) {
     out.Abandon();
     EXPECT_FALSE(out.Commit());
   }
-  EXPECT_EQ(ReadFile(path), "old");
+  EXPECT_EQ(fixture::readFile(path), "old");
   EXPECT_EQ(test::Entries(dir.path()), std::set<std::string>{"out.txt"});
 }
 

@@ -1,11 +1,11 @@
 #include "tests/tools/Planted.h"
+#include "tests/support/Files.h"
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <fstream>
-#include <iterator>
 #include <system_error>
 
 namespace quillet::test {
@@ -15,11 +15,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char kSecret[] = "not to be overwritten";
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 }  // namespace
 
@@ -98,7 +93,7 @@ bool Planted::Intact() const {
   switch (kind) {
     case PlantedKind::LinkToOutsideFile:
       return S_ISLNK(st.st_mode) && fs::read_symlink(path, ec) == outside &&
-             ReadFile(outside) == kSecret;
+             fixture::readFile(outside) == kSecret;
     case PlantedKind::DanglingLink:
       return S_ISLNK(st.st_mode) && !fs::exists(path, ec);
     case PlantedKind::LinkToDevice:

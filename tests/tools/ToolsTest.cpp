@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <set>
 #include <string>
@@ -17,6 +16,7 @@
 
 #include "tests/support/Command.h"
 #include "tests/support/DjvuFixture.h"
+#include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
 #include "tests/tools/Planted.h"
 
@@ -27,15 +27,6 @@ namespace fs = std::filesystem;
 using fixture::CommandResult;
 
 const char kFont[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 class Tools : public ::testing::Test {
  protected:
@@ -125,7 +116,7 @@ std::vector<Writer> Writers(const fs::path& book, const fs::path& source, const 
 TEST_F(Tools, OutputsAreWrittenBesideAndRenamedIntoPlace) {
   const fs::path source = dir_.file("source");
   fs::create_directories(source);
-  WriteFile(source / "f", "packed");
+  fixture::writeFile(source / "f", "packed");
   const fs::path wad = dir_.file("one.wad");
   ASSERT_TRUE(Run("wadpack", {"pack", source.string(), wad.string()}).ok());
   const std::vector<Writer> writers = Writers(Book(), source, wad);
@@ -155,11 +146,11 @@ TEST_F(Tools, OutputsAreWrittenBesideAndRenamedIntoPlace) {
     fixture::TempDir scratch;
     const fs::path folder = scratch.file("out");
     fs::create_directories(folder);
-    WriteFile(folder / w.out, "old");
+    fixture::writeFile(folder / w.out, "old");
     const auto args = w.args(folder);
     CommandResult r = Run(w.tool, args);
     EXPECT_TRUE(r.ok()) << r.describe(args);
-    const std::string now = ReadFile(folder / w.out);
+    const std::string now = fixture::readFile(folder / w.out);
     EXPECT_NE(now, "old");
     EXPECT_FALSE(now.empty());
     if (w.name != "reflow") {
@@ -217,12 +208,12 @@ std::optional<std::string> FontWithGlyphsLast(const std::string& font, size_t* g
 TEST_F(Tools, FontstripRefusesUnusableFonts) {
   if (!fs::exists(kFont)) GTEST_SKIP() << "DejaVu Sans not installed";
   size_t glyphStart = 0;
-  auto relaid = FontWithGlyphsLast(ReadFile(kFont), &glyphStart);
+  auto relaid = FontWithGlyphsLast(fixture::readFile(kFont), &glyphStart);
   ASSERT_TRUE(relaid);
-  WriteFile(dir_.file("relaid.ttf"), *relaid);
-  WriteFile(dir_.file("cut.ttf"), relaid->substr(0, glyphStart + 4000));
-  WriteFile(dir_.file("empty.ttf"), "");
-  WriteFile(dir_.file("text.ttf"), "not a font\n");
+  fixture::writeFile(dir_.file("relaid.ttf"), *relaid);
+  fixture::writeFile(dir_.file("cut.ttf"), relaid->substr(0, glyphStart + 4000));
+  fixture::writeFile(dir_.file("empty.ttf"), "");
+  fixture::writeFile(dir_.file("text.ttf"), "not a font\n");
   ASSERT_EQ(::mkfifo(dir_.file("fifo.ttf").c_str(), 0600), 0);
   fs::create_directory(dir_.file("folder.ttf"));
   fs::create_symlink("/dev/zero", dir_.file("zero.ttf"));
@@ -273,7 +264,7 @@ TEST_F(Tools, WadpackRefusesTreesPastTheArchiveLimits) {
   fs::path level = deep;
   for (int i = 1; i <= 64; ++i) level /= "d";
   fs::create_directories(level);
-  WriteFile(level / "bottom", "x");
+  fixture::writeFile(level / "bottom", "x");
   r = Run("wadpack", {"pack", deep.string(), wad.string()});
   ASSERT_TRUE(r.ok()) << r.err;
   r = Run("wadpack", {"list", wad.string()});
@@ -290,19 +281,19 @@ TEST_F(Tools, WadpackRefusesTreesPastTheArchiveLimits) {
 TEST_F(Tools, WadpackExtractMakesTheFoldersAboveItsTarget) {
   const fs::path source = dir_.file("source");
   fs::create_directories(source / "sub");
-  WriteFile(source / "sub" / "f", "data");
+  fixture::writeFile(source / "sub" / "f", "data");
   const fs::path wad = dir_.file("one.wad");
   ASSERT_TRUE(Run("wadpack", {"pack", source.string(), wad.string()}).ok());
   const fs::path target = dir_.file("a") / "b" / "c";
   CommandResult r = Run("wadpack", {"extract", wad.string(), target.string()});
   ASSERT_TRUE(r.ok()) << r.err;
-  EXPECT_EQ(ReadFile(target / "sub" / "f"), "data");
+  EXPECT_EQ(fixture::readFile(target / "sub" / "f"), "data");
   // A file where a folder above the target should be is reported, not replaced.
-  WriteFile(dir_.file("file"), "keep");
+  fixture::writeFile(dir_.file("file"), "keep");
   r = Run("wadpack", {"extract", wad.string(), (dir_.file("file") / "t").string()});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.err.find(dir_.file("file").string()), std::string::npos) << r.err;
-  EXPECT_EQ(ReadFile(dir_.file("file")), "keep");
+  EXPECT_EQ(fixture::readFile(dir_.file("file")), "keep");
 }
 
 }  // namespace

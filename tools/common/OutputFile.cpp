@@ -30,7 +30,7 @@ const char* KindOf(mode_t mode) {
 
 OutputFile::~OutputFile() {
   Abandon();
-  if (ownsFolder_ && folder_ >= 0) ::close(folder_);
+  if (owns_folder_ && folder_ >= 0) ::close(folder_);
 }
 
 bool OutputFile::Fail(const std::string& why) {
@@ -62,7 +62,7 @@ bool OutputFile::Open(const std::string& path) {
     folder_ = -1;
     return false;
   }
-  ownsFolder_ = true;
+  owns_folder_ = true;
   return true;
 }
 
@@ -89,7 +89,7 @@ bool OutputFile::OpenAt(int folder, const std::string& name, const std::string& 
                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0) {
       fd_ = fd;
-      tempName_ = std::move(candidate);
+      temp_name_ = std::move(candidate);
       return true;
     }
     if (errno != EEXIST) {
@@ -120,7 +120,7 @@ int OutputFile::Close() {
 }
 
 bool OutputFile::Commit() {
-  if (tempName_.empty()) return Fail("cannot write " + shown_ + ": not open");
+  if (temp_name_.empty()) return Fail("cannot write " + shown_ + ": not open");
   if (const int error = Close(); error != 0) {
     Abandon();
     return Fail("cannot write " + shown_ + ": " + std::strerror(error));
@@ -129,20 +129,20 @@ bool OutputFile::Commit() {
     Abandon();
     return Fail("refusing to write " + shown_ + ": it " + obstacle);
   }
-  if (::renameat(folder_, tempName_.c_str(), folder_, name_.c_str()) != 0) {
+  if (::renameat(folder_, temp_name_.c_str(), folder_, name_.c_str()) != 0) {
     const std::string why = std::strerror(errno);
     Abandon();
     return Fail("cannot write " + shown_ + ": " + why);
   }
-  tempName_.clear();
+  temp_name_.clear();
   return true;
 }
 
 void OutputFile::Abandon() {
   Close();
-  if (!tempName_.empty()) {
-    ::unlinkat(folder_, tempName_.c_str(), 0);
-    tempName_.clear();
+  if (!temp_name_.empty()) {
+    ::unlinkat(folder_, temp_name_.c_str(), 0);
+    temp_name_.clear();
   }
 }
 

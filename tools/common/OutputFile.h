@@ -53,11 +53,11 @@ class OutputFile {
   std::string Obstacle(const std::string& name) const;
 
   int folder_ = -1;  // where the path lies
-  bool ownsFolder_ = false;
+  bool owns_folder_ = false;
   int fd_ = -1;  // the temporary file
   std::FILE* stream_ = nullptr;
-  std::string name_;      // the path's last component
-  std::string tempName_;  // the temporary file's name in the folder; empty when none
+  std::string name_;       // the path's last component
+  std::string temp_name_;  // the temporary file's name in the folder; empty when none
   std::string shown_;
   std::string error_;
 };
