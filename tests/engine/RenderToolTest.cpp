@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -10,7 +12,6 @@
 #include "tests/engine/EngineTestSupport.h"
 #include "tests/support/Command.h"
 #include "tests/support/DjvuFixture.h"
-#include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
 
 namespace quillet {
@@ -19,6 +20,15 @@ namespace {
 using fixture::PageSpec;
 using fixture::ZoneKind;
 using fixture::ZoneSpec;
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
 
 // The index of a document spread over several files whose pages are the files `names`
 // (relative to the index's folder), written as the directory chunk wants it: version byte,
@@ -29,20 +39,20 @@ fixture::Status WriteIndex(const std::filesystem::path& path,
   table.append(names.size(), '\x01');         // flags: a page, named by its id
   for (const std::string& name : names) table += name + '\0';
   const std::string raw = path.string() + ".raw", packed = path.string() + ".bzz";
-  fixture::writeFile(raw, table);
+  WriteFile(raw, table);
   auto r = fixture::runCommand({"bzz", "-e", raw, packed});
   if (!r.ok()) return fixture::Status::failure(r.describe({"bzz", "-e", raw, packed}));
   std::string body = "\x01";
   body += static_cast<char>(names.size() >> 8);
   body += static_cast<char>(names.size() & 0xFF);
-  body += fixture::readFile(packed);
+  body += ReadFile(packed);
   auto be32 = [](size_t n) {
     return std::string{static_cast<char>(n >> 24), static_cast<char>(n >> 16),
                        static_cast<char>(n >> 8), static_cast<char>(n)};
   };
   std::string form = "DJVMDIRM" + be32(body.size()) + body;
   if (body.size() % 2) form += '\0';
-  fixture::writeFile(path, "AT&TFORM" + be32(form.size()) + form);
+  WriteFile(path, "AT&TFORM" + be32(form.size()) + form);
   return fixture::Status::success();
 }
 
