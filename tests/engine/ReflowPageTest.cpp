@@ -311,7 +311,10 @@ TEST_F(ReflowPage, ExportWritesEveryScreenOfEveryPage) {
   const std::vector<std::string> argv = {tool,  "reflow",   book.string(), "-p", "1-3",       "-d",
                                          "100", "--screen", "240x320",     "-o", out.string()};
   const fixture::CommandResult r = fixture::runCommand(argv);
-  ASSERT_TRUE(r.ok()) << r.describe(argv);
+  // The page without a text layer gives nothing to reflow, which fails the run; the other
+  // pages are written all the same.
+  EXPECT_EQ(r.exitCode, 1) << r.describe(argv);
+  EXPECT_NE(r.err.find("page 2 gives nothing to reflow"), std::string::npos) << r.err;
 
   // The same layout through the engine gives the screen count of each page.
   Document doc;

@@ -1,16 +1,27 @@
 #include "tools/fontstrip/GlyphStrip.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include "tools/common/OutputFile.h"
+
 namespace quillet {
 
 namespace {
+
+// Larger files are not fonts this tool is meant for.
+constexpr off_t kMaxFontBytes = 64 << 20;
 
 // The divider must never equal a glyph colour in row 0, so it is a colour
 // glyphs never use: glyphs are white ink on black (crown) or white with
@@ -23,12 +34,8 @@ struct LibraryCloser {
 struct FaceCloser {
   void operator()(FT_Face face) const { FT_Done_Face(face); }
 };
-struct FileCloser {
-  void operator()(FILE* f) const { std::fclose(f); }
-};
 using LibraryPtr = std::unique_ptr<FT_LibraryRec_, LibraryCloser>;
 using FacePtr = std::unique_ptr<FT_FaceRec_, FaceCloser>;
-using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
 // Owns the write structures of libpng; png_destroy_write_struct accepts nulls.
 class PngWriter {
@@ -57,11 +64,97 @@ struct Glyph {
   std::vector<uint8_t> coverage;
 };
 
+// Reads a whole font file. Only a regular file is read: a FIFO or a device would keep the
+// tool waiting. False with `error` set otherwise.
+bool ReadFont(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    error = "cannot open font " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0;
+  if (!ok) {
+    error = "cannot open font " + path + ": " + std::strerror(errno);
+  } else if (!S_ISREG(st.st_mode)) {
+    error = "font " + path + " is not a regular file";
+    ok = false;
+  } else if (st.st_size > kMaxFontBytes) {
+    error = "font " + path + " is larger than 64 MiB";
+    ok = false;
+  } else {
+    bytes.resize(static_cast<size_t>(st.st_size));
+    size_t got = 0;
+    while (ok && got < bytes.size()) {
+      const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        error =
+            "cannot read font " + path + (n < 0 ? ": " + std::string(std::strerror(errno)) : "");
+        ok = false;
+      } else {
+        got += static_cast<size_t>(n);
+      }
+    }
+  }
+  ::close(fd);
+  return ok;
+}
+
+uint32_t BigEndian(const std::vector<uint8_t>& b, size_t at, int bytes) {
+  uint32_t v = 0;
+  for (int i = 0; i < bytes; ++i) v = (v << 8) | b[at + i];
+  return v;
+}
+
+// For a TrueType or OpenType font, or a collection of them: what of it lies past the end of
+// the file (its table directory or the first table that does not fit); empty when everything
+// fits or the file is of another kind. FreeType draws the glyphs of a cut glyph table as
+// empty without an error, so a cut font is caught here.
+std::string CutShort(const std::vector<uint8_t>& b) {
+  const uint64_t size = b.size();
+  if (size < 12) return "";
+  std::vector<uint64_t> fonts;
+  if (BigEndian(b, 0, 4) == 0x74746366) {  // "ttcf"
+    const uint64_t count = BigEndian(b, 8, 4);
+    if (12 + count * 4 > size) return "the collection's font list";
+    for (uint64_t i = 0; i < count; ++i) fonts.push_back(BigEndian(b, 12 + i * 4, 4));
+  } else {
+    fonts.push_back(0);
+  }
+  for (const uint64_t at : fonts) {
+    if (at + 12 > size) return "a font's table directory";
+    const uint32_t version = BigEndian(b, at, 4);
+    if (version != 0x00010000 && version != 0x4F54544F && version != 0x74727565) continue;
+    const uint64_t tables = BigEndian(b, at + 4, 2);
+    if (at + 12 + tables * 16 > size) return "the table directory";
+    for (uint64_t i = 0; i < tables; ++i) {
+      const uint64_t entry = at + 12 + i * 16;
+      const uint64_t offset = BigEndian(b, entry + 8, 4), length = BigEndian(b, entry + 12, 4);
+      if (offset + length > size) {
+        const char tag[5] = {static_cast<char>(b[entry]), static_cast<char>(b[entry + 1]),
+                             static_cast<char>(b[entry + 2]), static_cast<char>(b[entry + 3]), 0};
+        return std::string("its '") + tag + "' table (bytes " + std::to_string(offset) + " to " +
+               std::to_string(offset + length) + ")";
+      }
+    }
+  }
+  return "";
+}
+
 }  // namespace
 
 bool GlyphStrip::Render(const std::string& fontPath, int pixelSize, bool crown) {
+  std::vector<uint8_t> fontBytes;
+  if (!ReadFont(fontPath, fontBytes, error_)) return false;
+  return RenderBytes(fontBytes, fontPath, pixelSize, crown);
+}
+
+bool GlyphStrip::RenderBytes(const std::vector<uint8_t>& fontBytes, const std::string& fontPath,
+                             int pixelSize, bool crown) {
   crown_ = crown;
   widths_.assign(256, 0);
+  rgba_.clear();
   if (pixelSize < 1 || pixelSize > 255) {
     error_ = "size must be 1 to 255 pixels";
     return false;
@@ -72,9 +165,15 @@ bool GlyphStrip::Render(const std::string& fontPath, int pixelSize, bool crown) 
     return false;
   }
   LibraryPtr lib(rawLib);
+  if (const std::string cut = CutShort(fontBytes); !cut.empty()) {
+    error_ = "font " + fontPath + " is cut short: " + cut + " lies past its end at byte " +
+             std::to_string(fontBytes.size());
+    return false;
+  }
   FT_Face rawFace = nullptr;
-  if (FT_New_Face(lib.get(), fontPath.c_str(), 0, &rawFace) != 0) {
-    error_ = "cannot open font " + fontPath;
+  if (FT_New_Memory_Face(lib.get(), fontBytes.data(), static_cast<FT_Long>(fontBytes.size()), 0,
+                         &rawFace) != 0) {
+    error_ = "cannot read font " + fontPath + ": not a font FreeType knows";
     return false;
   }
   FacePtr face(rawFace);
@@ -95,11 +194,18 @@ bool GlyphStrip::Render(const std::string& fontPath, int pixelSize, bool crown) 
 
   std::vector<Glyph> glyphs(256);
   width_ = 1;
+  int mapped = 0;
+  int broken = 0;
+  int firstBroken = -1;
   for (int code = 0; code < 256; ++code) {
     Glyph& g = glyphs[code];
     // ISO-8859-1 codes are the first 256 Unicode code points.
     const FT_UInt index = FT_Get_Char_Index(face.get(), static_cast<FT_ULong>(code));
-    if (index != 0 && FT_Load_Glyph(face.get(), index, FT_LOAD_RENDER) == 0) {
+    if (index != 0) ++mapped;
+    if (index != 0 && FT_Load_Glyph(face.get(), index, FT_LOAD_RENDER) != 0) {
+      // A glyph the font maps but cannot give: the font is damaged (cut short, say).
+      if (broken++ == 0) firstBroken = code;
+    } else if (index != 0) {
       const FT_GlyphSlot slot = face->glyph;
       g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
       if (g.advance < 0) g.advance = 0;
@@ -119,6 +225,24 @@ bool GlyphStrip::Render(const std::string& fontPath, int pixelSize, bool crown) 
     }
     widths_[code] = static_cast<uint8_t>(g.advance);
     width_ += g.advance + 1;
+  }
+  if (mapped == 0) {
+    error_ = "font " + fontPath + " has no glyph for any of the codes 0 to 255";
+    return false;
+  }
+  const bool inked = std::any_of(glyphs.begin(), glyphs.end(), [](const Glyph& g) {
+    return std::any_of(g.coverage.begin(), g.coverage.end(), [](uint8_t c) { return c != 0; });
+  });
+  if (!inked) {
+    error_ = "font " + fontPath + " draws no ink for any of its " + std::to_string(mapped) +
+             " glyphs for the codes 0 to 255";
+    return false;
+  }
+  if (broken > 0) {
+    error_ = "font " + fontPath + " is damaged: " + std::to_string(broken) + " of " +
+             std::to_string(mapped) + " glyphs cannot be drawn (the first for code " +
+             std::to_string(firstBroken) + ")";
+    return false;
   }
   if (width_ > 32767) {
     error_ = "strip wider than 32767 pixels";
@@ -165,16 +289,15 @@ bool GlyphStrip::WritePng(const std::string& outPath) {
     error_ = "nothing rendered";
     return false;
   }
-  FilePtr file(std::fopen(outPath.c_str(), "wb"));
-  if (!file) {
-    error_ = "cannot create " + outPath;
+  OutputFile out;
+  std::FILE* file = out.Open(outPath) ? out.Stream() : nullptr;
+  if (file == nullptr) {
+    error_ = out.Error().empty() ? "cannot create " + outPath : out.Error();
     return false;
   }
   PngWriter writer;
   if (!writer.png() || !writer.info()) {
     error_ = "cannot start libpng";
-    file.reset();
-    std::remove(outPath.c_str());
     return false;
   }
   // Rows are prepared before setjmp so that no object with a destructor is
@@ -196,14 +319,12 @@ bool GlyphStrip::WritePng(const std::string& outPath) {
     rows[y] = const_cast<png_bytep>(base + static_cast<size_t>(y) * rowBytes);
   png_color palette[3] = {{0, 0, 0}, {255, 255, 255}, {kDivider[0], kDivider[1], kDivider[2]}};
 
-  auto fail = [&](const std::string& why) {
-    error_ = why;
-    file.reset();
-    std::remove(outPath.c_str());
+  // The temporary file is removed by `out` when it is not committed.
+  if (setjmp(png_jmpbuf(writer.png()))) {
+    error_ = "libpng failed writing " + outPath;
     return false;
-  };
-  if (setjmp(png_jmpbuf(writer.png()))) return fail("libpng failed writing " + outPath);
-  png_init_io(writer.png(), file.get());
+  }
+  png_init_io(writer.png(), file);
   png_set_compression_level(writer.png(), 9);
   png_set_IHDR(writer.png(), writer.info(), static_cast<png_uint_32>(width_),
                static_cast<png_uint_32>(height_), 8,
@@ -213,8 +334,10 @@ bool GlyphStrip::WritePng(const std::string& outPath) {
   png_write_info(writer.png(), writer.info());
   png_write_image(writer.png(), rows.data());
   png_write_end(writer.png(), nullptr);
-  if (std::fflush(file.get()) != 0 || std::ferror(file.get()))
-    return fail("cannot write " + outPath);
+  if (!out.Commit()) {
+    error_ = out.Error();
+    return false;
+  }
   return true;
 }
 

@@ -13,8 +13,15 @@ class GlyphStrip {
  public:
   // Renders FONT at SIZE pixels (ISO-8859-1 codes map to the same Unicode
   // code points). crown = true thresholds coverage to black-and-white ink.
-  // Returns false (with error set) when FreeType cannot load the font or size.
+  // Only a regular file is read (a FIFO would keep the tool waiting). Returns
+  // false (with error set) when the file cannot be read, FreeType cannot load
+  // the font or size, or the font is damaged (see RenderBytes).
   bool Render(const std::string& fontPath, int pixelSize, bool crown);
+  // The same for a font already read into memory; `fontPath` names it in messages. Fonts
+  // whose tables reach past the end of the bytes, with glyphs that cannot be loaded or
+  // without any ink are refused.
+  bool RenderBytes(const std::vector<uint8_t>& fontBytes, const std::string& fontPath,
+                   int pixelSize, bool crown);
 
   // Writes the strip as a PNG: RGBA with coverage as alpha, or, for crown
   // strips, an 8-bit palette picture. Deterministic (no time stamps).

@@ -7,7 +7,17 @@
 
 #include "tools/fontstrip/GlyphStrip.h"
 
+namespace {
+
+const char kUsage[] = "usage: fontstrip FONT.ttf SIZE OUT.png [--crown]\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   bool crown = false;
   const char* args[3] = {};
   int count = 0;
@@ -21,7 +31,7 @@ int main(int argc, char** argv) {
     }
   }
   if (count != 3) {
-    std::fprintf(stderr, "usage: fontstrip FONT.ttf SIZE OUT.png [--crown]\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
   char* end = nullptr;

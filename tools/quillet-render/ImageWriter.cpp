@@ -7,6 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/common/OutputFile.h"
+#include "tools/quillet-render/CommandLine.h"
+
 namespace quillet {
 namespace {
 
@@ -67,15 +70,22 @@ bool KnownImageExtension(const std::string& path) {
 }
 
 bool WriteImage(const std::string& path, int32_t width, int32_t height, int channels,
-                const RowSource& rows) {
-  if (width <= 0 || height <= 0 || (channels != 1 && channels != 3)) return false;
+                const RowSource& rows, std::string& error) {
+  error.clear();
   const bool png = EndsWith(path, ".png");
   const bool pgm = EndsWith(path, ".pgm");
   const bool ppm = EndsWith(path, ".ppm");
-  if (!png && !pgm && !ppm) return false;
-  if (pgm && channels != 1) return false;
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
+  if (width <= 0 || height <= 0 || (channels != 1 && channels != 3) || (!png && !pgm && !ppm) ||
+      (pgm && channels != 1)) {
+    error = "cannot write " + path + ": no picture of that kind";
+    return false;
+  }
+  OutputFile out;
+  std::FILE* f = out.Open(path) ? out.Stream() : nullptr;
+  if (f == nullptr) {
+    error = out.Error().empty() ? "cannot write " + path : out.Error();
+    return false;
+  }
   bool ok = false;
   if (png) {
     // The row buffer lives outside WritePng's frame, which libpng may leave by longjmp.
@@ -84,9 +94,24 @@ bool WriteImage(const std::string& path, int32_t width, int32_t height, int chan
   } else {
     ok = WritePnm(f, width, height, channels, ppm, rows);
   }
-  ok = (std::fclose(f) == 0) && ok;
-  if (!ok) std::remove(path.c_str());
-  return ok;
+  if (!ok) {
+    out.Abandon();
+    error = "cannot write " + path;
+    return false;
+  }
+  if (!out.Commit()) {
+    error = out.Error();
+    return false;
+  }
+  return true;
+}
+
+bool WriteImage(const std::string& path, int32_t width, int32_t height, int channels,
+                const RowSource& rows) {
+  std::string error;
+  if (WriteImage(path, width, height, channels, rows, error)) return true;
+  Fail(error);
+  return false;
 }
 
 }  // namespace quillet

@@ -153,6 +153,9 @@ int RunReflow(int argc, char** argv) {
                 pictures, screens, image->text ? "" : " (no text layer)");
     // Screens are written as they are made; no page needs to stay rendered.
     doc.Cache().Clear();
+    if (screens == 0) {
+      status = Fail("page " + std::to_string(page + 1) + " gives nothing to reflow");
+    }
   }
   return status;
 }

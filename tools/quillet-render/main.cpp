@@ -35,16 +35,19 @@ int Info(const std::string& path) {
   Document doc;
   if (!OpenDocument(doc, path)) return Fail("cannot open " + path);
   std::printf("pages %d\n", doc.PageCount());
+  int32_t readable = 0;
   for (int32_t page = 0; page < doc.PageCount(); ++page) {
     PageInfo info;
     if (!doc.GetPageInfo(page, info)) {
-      std::printf("%d cannot be decoded\n", page + 1);
+      std::printf("%d cannot be read\n", page + 1);
       continue;
     }
+    ++readable;
     std::printf("%d width %d height %d dpi %d rotation %d mask %s background %s text %s\n",
                 page + 1, info.width, info.height, info.resolution, info.rotation,
                 info.mask ? "yes" : "no", info.background ? "yes" : "no", info.text ? "yes" : "no");
   }
+  if (readable == 0) return Fail("no page of " + path + " can be read");
   return kOk;
 }
 
@@ -68,7 +71,8 @@ std::string NumberedPath(const std::string& out, int32_t page) {
   return out.substr(0, dot) + "-" + std::to_string(page) + out.substr(dot);
 }
 
-bool WriteView(const PageOptions& o, const PageImage& image, const std::string& path) {
+bool WriteView(const PageOptions& o, const PageImage& image, const std::string& path,
+               std::string& error) {
   std::vector<uint16_t> view(static_cast<size_t>(o.viewWidth) * o.viewHeight, 0);
   PresentTarget target{view.data(), o.viewWidth, 0, 0, o.viewWidth, o.viewHeight};
   if (o.colour && !image.colour.empty()) {
@@ -78,37 +82,47 @@ bool WriteView(const PageOptions& o, const PageImage& image, const std::string& 
     PresentGray(target, image.ink.data(), image.width, image.height, o.scrollX, o.scrollY, true);
   }
   // Without a buffer to show, the view stays black, as the viewer paints it.
-  return WriteImage(path, o.viewWidth, o.viewHeight, 3, [&](int32_t y, uint8_t* row) {
-    const uint16_t* src = view.data() + static_cast<size_t>(y) * o.viewWidth;
-    for (int32_t x = 0; x < o.viewWidth; ++x) {
-      const uint16_t v = src[x];
-      const uint8_t r = (v >> 11) & 31, g = (v >> 5) & 63, b = v & 31;
-      row[x * 3] = static_cast<uint8_t>((r << 3) | (r >> 2));
-      row[x * 3 + 1] = static_cast<uint8_t>((g << 2) | (g >> 4));
-      row[x * 3 + 2] = static_cast<uint8_t>((b << 3) | (b >> 2));
-    }
-  });
+  return WriteImage(
+      path, o.viewWidth, o.viewHeight, 3,
+      [&](int32_t y, uint8_t* row) {
+        const uint16_t* src = view.data() + static_cast<size_t>(y) * o.viewWidth;
+        for (int32_t x = 0; x < o.viewWidth; ++x) {
+          const uint16_t v = src[x];
+          const uint8_t r = (v >> 11) & 31, g = (v >> 5) & 63, b = v & 31;
+          row[x * 3] = static_cast<uint8_t>((r << 3) | (r >> 2));
+          row[x * 3 + 1] = static_cast<uint8_t>((g << 2) | (g >> 4));
+          row[x * 3 + 2] = static_cast<uint8_t>((b << 3) | (b >> 2));
+        }
+      },
+      error);
 }
 
-bool WriteBuffer(const PageOptions& o, const PageImage& image, const std::string& path) {
+bool WriteBuffer(const PageOptions& o, const PageImage& image, const std::string& path,
+                 std::string& error) {
   if (o.colour && !image.colour.empty()) {
     const int32_t w = image.colourWidth, h = image.colourHeight;
     const uint8_t* data = image.colour.data();
-    return WriteImage(path, w, h, 3, [&](int32_t y, uint8_t* row) {
-      const uint8_t* src = data + static_cast<size_t>(h - 1 - y) * w * 3;
-      for (int32_t x = 0; x < w; ++x) {
-        row[x * 3] = src[x * 3 + 2];
-        row[x * 3 + 1] = src[x * 3 + 1];
-        row[x * 3 + 2] = src[x * 3];
-      }
-    });
+    return WriteImage(
+        path, w, h, 3,
+        [&](int32_t y, uint8_t* row) {
+          const uint8_t* src = data + static_cast<size_t>(h - 1 - y) * w * 3;
+          for (int32_t x = 0; x < w; ++x) {
+            row[x * 3] = src[x * 3 + 2];
+            row[x * 3 + 1] = src[x * 3 + 1];
+            row[x * 3 + 2] = src[x * 3];
+          }
+        },
+        error);
   }
   const int32_t w = image.width, h = image.height;
   const uint8_t* data = image.ink.data();
-  return WriteImage(path, w, h, 1, [&](int32_t y, uint8_t* row) {
-    const uint8_t* src = data + static_cast<size_t>(h - 1 - y) * w;
-    for (int32_t x = 0; x < w; ++x) row[x] = static_cast<uint8_t>(255 - src[x]);
-  });
+  return WriteImage(
+      path, w, h, 1,
+      [&](int32_t y, uint8_t* row) {
+        const uint8_t* src = data + static_cast<size_t>(h - 1 - y) * w;
+        for (int32_t x = 0; x < w; ++x) row[x] = static_cast<uint8_t>(255 - src[x]);
+      },
+      error);
 }
 
 // Renders one page (0-based) and writes it when `path` is not empty.
@@ -125,8 +139,10 @@ int RenderOne(Document& doc, const PageOptions& o, int32_t page, const std::stri
                 (o.colour ? " and no background" : "; try --colour"));
   }
   if (!path.empty()) {
-    const bool ok = o.view ? WriteView(o, *image, path) : WriteBuffer(o, *image, path);
-    if (!ok) return Fail("cannot write " + path);
+    std::string error;
+    const bool ok =
+        o.view ? WriteView(o, *image, path, error) : WriteBuffer(o, *image, path, error);
+    if (!ok) return Fail(error);
   }
   const double ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();

@@ -1,5 +1,6 @@
 #include "tools/wadpack/Wadpack.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,7 +11,10 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "tools/common/OutputFile.h"
 
 #include "toolkit/runtime/ArchiveVolume.h"
 #include "toolkit/runtime/FileStream.h"
@@ -77,10 +81,107 @@ bool ForEachSorted(const VfsFolder& folder, FileVisit onFile, FolderVisit onFold
   return true;
 }
 
+// The archive being written: a stdio stream seen as a toolkit Stream.
+class StdioStream : public Stream {
+ public:
+  explicit StdioStream(std::FILE* file) : file_(file) {}
+  uint32_t Tell() override { return position_; }
+  uint32_t ReadBytes(void*, uint32_t) override { return 0; }
+  uint32_t WriteBytes(const void* buffer, uint32_t n) override {
+    const uint32_t put = static_cast<uint32_t>(std::fwrite(buffer, 1, n, file_));
+    position_ += put;
+    return put;
+  }
+
+ private:
+  std::FILE* file_;
+  uint32_t position_ = 0;
+};
+
+// What an archive's folder tree can hold; the host folder reader drops anything past these.
+constexpr size_t kMaxEntries = 65535;  // files, and folders, of one folder
+constexpr size_t kMaxPath = 65534;     // bytes of a host path
+
+// Checks the tree below `path` (`depth` folders below the packed directory) against what an
+// archive can hold, before anything is written, walking each folder in name order as the
+// archive stores it. Reports the limit and the first path past it. Links to folders are
+// followed; a link back to a folder above is skipped, as the host folder reader skips it.
+bool CheckLimits(const std::string& path, int depth, std::vector<std::pair<dev_t, ino_t>>& above,
+                 FILE* err) {
+  DIR* dir = ::opendir(path.c_str());
+  if (dir == nullptr) {
+    std::fprintf(err, "wadpack: %s: %s\n", Printable(path.c_str()).c_str(), std::strerror(errno));
+    return false;
+  }
+  std::vector<std::string> names;
+  int readError = 0;
+  for (;;) {
+    errno = 0;
+    const struct dirent* entry = ::readdir(dir);
+    if (entry == nullptr) {
+      readError = errno;
+      break;
+    }
+    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+      names.emplace_back(entry->d_name);
+  }
+  ::closedir(dir);
+  if (readError != 0) {
+    std::fprintf(err, "wadpack: %s: %s\n", Printable(path.c_str()).c_str(),
+                 std::strerror(readError));
+    return false;
+  }
+  std::sort(names.begin(), names.end());
+  size_t files = 0, folders = 0;
+  for (const std::string& name : names) {
+    const std::string child = path + (path.back() == '/' ? "" : "/") + name;
+    const std::string shown = Printable(child.c_str());
+    if (child.size() > kMaxPath) {
+      std::fprintf(err, "wadpack: refusing to pack: a path is longer than %zu bytes: %s\n",
+                   kMaxPath, shown.c_str());
+      return false;
+    }
+    struct stat info;
+    if (::stat(child.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+      if (++files > kMaxEntries) {
+        std::fprintf(err,
+                     "wadpack: refusing to pack: a folder holds more than %zu files; the first "
+                     "past the limit is %s\n",
+                     kMaxEntries, shown.c_str());
+        return false;
+      }
+      continue;
+    }
+    const auto identity = std::make_pair(info.st_dev, info.st_ino);
+    if (std::find(above.begin(), above.end(), identity) != above.end()) continue;
+    if (++folders > kMaxEntries) {
+      std::fprintf(err,
+                   "wadpack: refusing to pack: a folder holds more than %zu folders; the first "
+                   "past the limit is %s\n",
+                   kMaxEntries, shown.c_str());
+      return false;
+    }
+    if (depth + 1 > VfsFolder::kMaxDepth) {
+      std::fprintf(err,
+                   "wadpack: refusing to pack: folders nest deeper than %d levels; the first "
+                   "past the limit is %s\n",
+                   VfsFolder::kMaxDepth, shown.c_str());
+      return false;
+    }
+    above.push_back(identity);
+    const bool ok = CheckLimits(child, depth + 1, above, err);
+    above.pop_back();
+    if (!ok) return false;
+  }
+  return true;
+}
+
 class Packer {
  public:
-  Packer(Stream& out, FILE* err, const struct stat& output)
-      : out_(out), err_(err), output_(output) {}
+  // `skip` holds the identities of files never packed: the archive being written and the one
+  // it replaces.
+  Packer(Stream& out, FILE* err, std::vector<std::pair<dev_t, ino_t>> skip)
+      : out_(out), err_(err), skip_(std::move(skip)) {}
 
   bool Header(int32_t priority) {
     return out_.WriteBytes("CorWAD\0Rev1\0", 12) == 12 &&
@@ -119,7 +220,9 @@ class Packer {
     if (::stat(hostPath.Text(), &info) != 0)
       return Fail(std::string(hostPath.Text()) + ": " + std::strerror(errno));
     // The archive being written may lie inside the packed directory.
-    if (info.st_dev == output_.st_dev && info.st_ino == output_.st_ino) return true;
+    if (std::find(skip_.begin(), skip_.end(), std::make_pair(info.st_dev, info.st_ino)) !=
+        skip_.end())
+      return true;
     FileStream in(hostPath.Text(), OpenRead);
     if (!in.IsOpen())
       return Fail(std::string(hostPath.Text()) + ": " + std::strerror(in.LastError()));
@@ -142,7 +245,7 @@ class Packer {
 
   Stream& out_;
   FILE* err_;
-  struct stat output_;
+  std::vector<std::pair<dev_t, ino_t>> skip_;
 };
 
 void ListFolder(const VfsFolder& folder, int depth, FILE* out) {
@@ -187,7 +290,10 @@ bool CheckNames(const VfsFolder& folder, FILE* err) {
 
 class Extractor {
  public:
-  explicit Extractor(FILE* err) : err_(err) {}
+  // Messages name host paths: `target` followed by the path in the archive.
+  Extractor(FILE* err, std::string target) : err_(err), target_(std::move(target)) {
+    while (!target_.empty() && target_.back() == '/') target_.pop_back();
+  }
 
   bool Folder(const VfsFolder& folder, int directory) {
     return ForEachSorted(
@@ -205,17 +311,20 @@ class Extractor {
 
  private:
   bool Fail(const std::string& path) {
-    std::fprintf(err_, "wadpack: %s: %s\n", Printable(path.c_str()).c_str(), std::strerror(errno));
+    std::fprintf(err_, "wadpack: %s: %s\n", Printable((target_ + path).c_str()).c_str(),
+                 std::strerror(errno));
     return false;
   }
 
   bool File(VfsFile& file, int directory) {
     std::string path = PathOf(*file.Folder(), file.Name());
-    // A fresh file (never an existing link or hard link) receives the data.
-    if (::unlinkat(directory, file.Name(), 0) != 0 && errno != ENOENT) return Fail(path);
-    Descriptor fd(::openat(directory, file.Name(),
-                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (fd.get() < 0) return Fail(path);
+    // A new file renamed into place: an existing link, device or FIFO of that name is refused,
+    // never written through or removed.
+    OutputFile out;
+    if (!out.OpenAt(directory, file.Name(), Printable((target_ + path).c_str()))) {
+      std::fprintf(err_, "wadpack: %s\n", out.Error().c_str());
+      return false;
+    }
     std::unique_ptr<Stream> in(file.Open(OpenRead));
     if (!in) {
       errno = EIO;
@@ -230,18 +339,40 @@ class Extractor {
         return Fail(path);
       }
       for (uint32_t written = 0; written < want;) {
-        ssize_t put = ::write(fd.get(), buffer.data() + written, want - written);
+        ssize_t put = ::write(out.Descriptor(), buffer.data() + written, want - written);
         if (put < 0 && errno == EINTR) continue;
         if (put <= 0) return Fail(path);
         written += static_cast<uint32_t>(put);
       }
       done += want;
     }
+    if (!out.Commit()) {
+      std::fprintf(err_, "wadpack: %s\n", out.Error().c_str());
+      return false;
+    }
     return true;
   }
 
   FILE* err_;
+  std::string target_;
 };
+
+// Creates `path` and the folders above it that are missing.
+bool MakeFolders(const std::string& path, FILE* err) {
+  for (size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1)) {
+    const std::string above = path.substr(0, at);
+    if (::mkdir(above.c_str(), 0777) != 0 && errno != EEXIST) {
+      std::fprintf(err, "wadpack: %s: %s\n", Printable(above.c_str()).c_str(),
+                   std::strerror(errno));
+      return false;
+    }
+  }
+  if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
+    std::fprintf(err, "wadpack: %s: %s\n", Printable(path.c_str()).c_str(), std::strerror(errno));
+    return false;
+  }
+  return true;
+}
 
 std::unique_ptr<ArchiveVolume> Mount(const char* archive, FILE* err) {
   auto* stream = new FileStream(archive, OpenRead);
@@ -268,19 +399,35 @@ int Wadpack::Pack(const char* directory, const char* output, int32_t priority, F
     std::fprintf(err, "wadpack: %s: not a directory\n", directory);
     return 1;
   }
-  // Enumerated before the output exists, so a new archive inside the
-  // directory is not listed; an old one is skipped by identity below.
+  std::vector<std::pair<dev_t, ino_t>> above = {{info.st_dev, info.st_ino}};
+  if (!CheckLimits(directory, 0, above, err)) return 1;
+  std::vector<std::pair<dev_t, ino_t>> skip;
+  struct stat old;
+  if (::stat(output, &old) == 0) skip.emplace_back(old.st_dev, old.st_ino);
+  // Enumerated before the new archive exists; that file is written beside the output and
+  // renamed into place at the end.
   HostVolume volume(directory);
-  if (!volume.Root()) return 1;
-  FileStream out(output, OpenWrite);
-  struct stat self;
-  if (!out.IsOpen() || ::stat(output, &self) != 0) {
-    std::fprintf(err, "wadpack: %s: %s\n", output, std::strerror(out.LastError()));
+  if (!volume.Root()) {
+    std::fprintf(err, "wadpack: %s: cannot read the directory\n", directory);
     return 1;
   }
-  Packer packer(out, err, self);
-  if (!packer.Header(priority) || !packer.Folder(*volume.Root()) || !packer.Tag(0)) {
-    ::unlink(output);
+  OutputFile file;
+  if (!file.Open(output)) {
+    std::fprintf(err, "wadpack: %s\n", file.Error().c_str());
+    return 1;
+  }
+  struct stat self;
+  std::FILE* stream = file.Stream();
+  if (stream == nullptr || ::fstat(file.Descriptor(), &self) != 0) {
+    std::fprintf(err, "wadpack: cannot write %s: %s\n", output, std::strerror(errno));
+    return 1;
+  }
+  skip.emplace_back(self.st_dev, self.st_ino);
+  StdioStream out(stream);
+  Packer packer(out, err, std::move(skip));
+  if (!packer.Header(priority) || !packer.Folder(*volume.Root()) || !packer.Tag(0)) return 1;
+  if (!file.Commit()) {
+    std::fprintf(err, "wadpack: %s\n", file.Error().c_str());
     return 1;
   }
   return 0;
@@ -302,16 +449,13 @@ int Wadpack::List(const char* archive, FILE* out, FILE* err) {
 int Wadpack::Extract(const char* archive, const char* directory, FILE* err) {
   std::unique_ptr<ArchiveVolume> volume = Mount(archive, err);
   if (!volume || !CheckNames(*volume->Root(), err)) return 1;
-  if (::mkdir(directory, 0777) != 0 && errno != EEXIST) {
-    std::fprintf(err, "wadpack: %s: %s\n", directory, std::strerror(errno));
-    return 1;
-  }
+  if (!MakeFolders(directory, err)) return 1;
   Descriptor top(::open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (top.get() < 0) {
     std::fprintf(err, "wadpack: %s: %s\n", directory, std::strerror(errno));
     return 1;
   }
-  Extractor extractor(err);
+  Extractor extractor(err, directory);
   if (!extractor.Folder(*volume->Root(), top.get())) return 1;
   if (volume->IsDamaged()) {
     std::fprintf(err, "wadpack: %s: damaged directory; entries after the damage are missing\n",

@@ -9,12 +9,13 @@
 
 namespace {
 
+const char kUsage[] =
+    "usage: wadpack pack DIR OUT.wad [--priority N]\n"
+    "       wadpack list FILE.wad\n"
+    "       wadpack extract FILE.wad DIR\n";
+
 int Usage() {
-  std::fputs(
-      "usage: wadpack pack DIR OUT.wad [--priority N]\n"
-      "       wadpack list FILE.wad\n"
-      "       wadpack extract FILE.wad DIR\n",
-      stderr);
+  std::fputs(kUsage, stderr);
   return 2;
 }
 
@@ -34,6 +35,10 @@ bool ParsePriority(const char* text, int32_t& priority) {
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   const char* command = argv[1];
+  if (argc == 2 && (std::strcmp(command, "--help") == 0 || std::strcmp(command, "-h") == 0)) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   if (std::strcmp(command, "pack") == 0 && (argc == 4 || argc == 6)) {
     int32_t priority = 0;
     if (argc == 6 &&

@@ -150,12 +150,11 @@ TEST_F(WadpackTest, ExtractDoesNotFollowLinksPlantedInTheTarget) {
   WriteWad(dir_ / "a.wad", WadBuilder().Folder("skin").File("x", "bad").End());
   EXPECT_EQ(Run("extract " + P("a.wad") + " " + P("target")), 1);
   EXPECT_FALSE(fs::exists(dir_ / "outside" / "x"));
-  // A file entry replaces a planted link instead of writing through it.
+  // A file entry does not write through a planted link, nor remove it: it is refused.
   WriteWad(dir_ / "b.wad", WadBuilder().File("link", "new"));
-  EXPECT_EQ(Run("extract " + P("b.wad") + " " + P("target")), 0);
+  EXPECT_EQ(Run("extract " + P("b.wad") + " " + P("target")), 1);
   EXPECT_EQ(ReadFile(dir_ / "outside" / "secret"), "keep");
-  EXPECT_FALSE(fs::is_symlink(dir_ / "target" / "link"));
-  EXPECT_EQ(ReadFile(dir_ / "target" / "link"), "new");
+  EXPECT_TRUE(fs::is_symlink(dir_ / "target" / "link"));
 }
 
 TEST_F(WadpackTest, DamagedArchivesListWhatIsReadableAndFail) {
