@@ -116,6 +116,11 @@ bool LookState::SetProperty(const DescriptionNode& entry) {
     transparent_ = !entry.BoolValue(0, true);
   } else if (entry.NameIs("Bitmap")) {
     bitmap_ = FindResource(entry, "bitmap", &GraphicsRegistry::FindBitmap);
+    // A set entry whose file is missing or unreadable gives an empty picture.
+    auto* picture = dynamic_cast<Picture*>(bitmap_);
+    if (picture && picture->GetSize().IsEmpty())
+      ReportSkinProblem(entry, "bitmap \"%s\" has no pixels (file missing or unreadable)",
+                        entry.Value(0, ""));
   } else if (entry.NameIs("Icon")) {
     icon_ = FindResource(entry, "icon family", &GraphicsRegistry::FindIconFamily);
   } else if (entry.NameIs("Font")) {

@@ -13,6 +13,8 @@ namespace quillet {
 
 namespace {
 
+std::FILE* output = stderr;
+
 std::set<std::string>& Written() {
   static std::set<std::string> written;
   return written;
@@ -25,8 +27,8 @@ void Write(const char* place, uint32_t line, const char* format, va_list argumen
   if (line) text += ":" + std::to_string(line);
   text += ": ";
   text += message;
-  if (!Written().insert(text).second) return;
-  std::fprintf(stderr, "%s\n", text.c_str());
+  if (!output || !Written().insert(text).second) return;
+  std::fprintf(output, "%s\n", text.c_str());
 }
 
 const char* PlaceOf(const DescriptionNode& node) {
@@ -63,6 +65,10 @@ void ReportSyntaxErrors(const DescriptionFile& file) {
     std::snprintf(what, sizeof what, "byte 0x%02X", syntax.firstCharacter & 0xFF);
   ReportSkinProblemAt(file.SourceName(), syntax.firstLine, "syntax error at %s (%u in the file)",
                       what, syntax.errors);
+}
+
+void SetSkinReportOutput(std::FILE* to) {
+  output = to;
 }
 
 void ForgetSkinReports() {

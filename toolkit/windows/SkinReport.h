@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 namespace quillet {
 
@@ -22,6 +23,8 @@ void ReportSkinProblemAt(const char* place, uint32_t line, const char* format, .
 // Reports the first syntax error of file, if it has any, with the number of
 // errors it holds.
 void ReportSyntaxErrors(const DescriptionFile& file);
+// Where the messages go: stderr unless set; null discards them (fuzzing).
+void SetSkinReportOutput(std::FILE* output);
 // Forgets which messages were written (tests start from a clean slate).
 void ForgetSkinReports();
 

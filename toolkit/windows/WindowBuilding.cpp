@@ -22,9 +22,11 @@ namespace {
 
 constexpr int kMaxIncludeDepth = 16;
 constexpr int kMaxIncludesPerChain = 4096;
+constexpr int kMaxNesting = 64;
 
 int include_depth = 0;
 int includes_in_chain = 0;
+int nesting = 0;
 
 // Boolean property values: no value is true, else exactly "true".
 bool BoolOf(const DescriptionNode& entry) {
@@ -121,12 +123,22 @@ bool BuildFrameChild(Frame& frame, const DescriptionNode& entry) {
     return true;
   }
   if (entry.TypeIs("Space")) {
-    frame.AddSpace(
-        new Space(&frame, static_cast<Align>(entry.AlignValue(1, alNone)), entry.ShortValue(0)));
+    // The space enters its owner's lists itself.
+    new Space(&frame, static_cast<Align>(entry.AlignValue(1, alNone)), entry.ShortValue(0));
     return true;
   }
   Desktop* desktop = Desktop::Current();
-  return desktop && desktop->CreateWindow(&frame, entry);
+  if (!desktop || !desktop->FindWindowFactory(entry.Type())) return false;
+  // Includes can stack template bodies into any depth; every level costs
+  // stack here and in layout and painting.
+  if (nesting >= kMaxNesting) {
+    ReportSkinProblem(entry, "windows nested deeper than %d", kMaxNesting);
+    return true;
+  }
+  ++nesting;
+  desktop->CreateWindow(&frame, entry);
+  --nesting;
+  return true;
 }
 
 void ReportUnknownClass(const DescriptionNode& entry) {

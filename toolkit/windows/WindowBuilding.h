@@ -13,6 +13,7 @@ void ApplyEntries(Window& window, const DescriptionNode& node);
 // A child entry of a frame: "Include", a "Space", or a window made by the
 // desktop's factory for the entry's type word. False when nothing was made
 // (no factory), so that subclasses can give the entry another meaning.
+// Windows nested deeper than 64 are refused (and reported).
 bool BuildFrameChild(Frame& frame, const DescriptionNode& entry);
 // Tells the skin author that no window class has the entry's type word.
 void ReportUnknownClass(const DescriptionNode& entry);
