@@ -11,21 +11,21 @@
 #include "toolkit/graphics/ScreenListener.h"
 #include "toolkit/runtime/HeapObject.h"
 #include "toolkit/runtime/PtrArray.h"
+#include "toolkit/windows/ClassFactory.h"
 #include "toolkit/windows/DeferredCallQueue.h"
+#include "toolkit/windows/Form.h"
 #include "toolkit/windows/InputEvent.h"
+#include "toolkit/windows/Timer.h"
 
 namespace quillet {
 
-class ClassFactory;
 class DescriptionNode;
 class DescriptionRegistry;
 class EventSource;
-class Form;
 class Frame;
 class ResourceCache;
 class Service;
 class TextServiceRegistry;
-class Timer;
 class Window;
 
 // Exactly one per process (Current()), created by the toolkit's application
@@ -158,8 +158,6 @@ class Desktop : public HeapObject, public ScreenListener {
   const Point& DownPoint() const { return down_point_; }
   Timer* TapTimer() const { return tap_timer_; }
   Timer* HoldTimer() const { return hold_timer_; }
-  // Screen copies made by Update (full or partial rectangles); for tests and benches.
-  uint32_t ScreenCopies() const { return screen_copies_; }
 
  private:
   friend class Timer;
@@ -171,7 +169,8 @@ class Desktop : public HeapObject, public ScreenListener {
   static void HoldExpired(void* owner, Timer& timer);
   // Moves form to index `to` in the forms list.
   void MoveForm(Form* form, int to);
-
+  // Index of the last form below the popups.
+  int LastBelowPopups() const;
   int16_t screen_width_ = 240;
   int16_t screen_height_ = 320;
   Rect desktop_rect_;
@@ -202,7 +201,6 @@ class Desktop : public HeapObject, public ScreenListener {
   ResourceCache* resource_cache_ = nullptr;       // owned
   void (*shutdown_hook_)(void*) = nullptr;
   void* shutdown_context_ = nullptr;
-  uint32_t screen_copies_ = 0;
   Desktop* previous_ = nullptr;
 };
 

@@ -149,8 +149,12 @@ class Form : public Frame {
  protected:
   // Shared by the constructors: own form, hidden, back buffer, desktop registration.
   void InitialiseForm(FormKind kind);
-  // Gives the area (form coordinates) to the showing transparent forms above.
+  // Gives the area (screen coordinates) to the showing transparent forms above.
   void InvalidateFormsAbove(const Rect& screen_rect);
+  // Copies what the showing forms below show under the current clip.
+  void CopyFormsBelow();
+  // Clears the form reference of every descendant of frame.
+  static void ClearFormReferences(Frame& frame);
 
  private:
   SelectionGroup focus_group_;

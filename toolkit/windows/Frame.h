@@ -87,9 +87,7 @@ class Frame : public Window {
   Window* CapturedChild() const { return captured_child_; }
 
  protected:
-  // Frame fields at their defaults (shared by the constructors).
-  void InitialiseFrame();
-
+  friend class Window;
   bool no_client_ = false;
   PtrArray<Window> children_{true};
   PtrArray<Space> spaces_{true};

@@ -7,18 +7,18 @@
 #include "toolkit/graphics/Rect.h"
 #include "toolkit/graphics/Size.h"
 #include "toolkit/runtime/PtrArray.h"
+#include "toolkit/windows/Event.h"
 #include "toolkit/windows/InputEvent.h"
 #include "toolkit/windows/LayoutItem.h"
+#include "toolkit/windows/Service.h"
 
 namespace quillet {
 
 class DescriptionNode;
-class Event;
 class Form;
 class Frame;
 class Look;
 class SelectionGroup;
-class Service;
 class Timer;
 
 // The base of every visible element. Three coordinate systems meet here:
@@ -206,13 +206,11 @@ class Window : public LayoutItem {
   Look* OwnLook() const { return own_look_; }
 
  protected:
-  // Shared by the constructors: id, flags, parent registration.
+  // Shared by the constructors: joins parent (its form, client rect, children).
   void Initialise(Frame* parent);
-  // Shows or hides without the form's open/close handling.
-  void ShowWindow();
-  void HideWindow();
-  // The parent's or null: desktop lookup of "Core" paths.
-  Window* FindCorePath(const char* rest);
+  // Load and Loaded without the final Realign: loaded flag, look, and for a
+  // node its placement, properties and children.
+  void ApplyNode(const DescriptionNode* node);
 
   bool loaded_ = false;
   const char* name_ = nullptr;
