@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   UnionVolume files;
   Desktop desktop;
   desktop.RegisterFormClass(new FormFactory<MainForm>("Form"));
-  LookRegistry looks;
+  LookRegistry& looks = *desktop.Looks();
 
   DescriptionRegistry* descriptions = desktop.Descriptions();
   DescriptionFile* file =

@@ -27,11 +27,14 @@ class LookTest : public ::testing::Test {
  protected:
   LookTest() { ForgetSkinReports(); }
 
+  // The set of the entry Test of this text (earlier texts may hold one too).
   LookSet* Load(const std::string& style, const char* source = "test.dat") {
     DescriptionFile* file = DescriptionFile::FromText(style.c_str());
     file->SetSourceName(source);
     descriptions.AddFile(file);
-    return looks.LoadStyle(descriptions, "Test");
+    const DescriptionNode* entry = file->Root().FindChild("Test", "Style");
+    LookSet* set = entry ? looks.CreateSet(*entry) : nullptr;
+    return looks.AddSet(set) ? set : nullptr;
   }
   // The look of class_name in the set loaded from body.
   const Look& Only(const std::string& body, const char* class_name = "Button") {
@@ -319,10 +322,12 @@ TEST_F(LookTest, SkinFaultsAreReportedOnceWithTheirPlace) {
   EXPECT_EQ(button->Border(), Margins());
   EXPECT_EQ(button->GetFilter(), nullptr);
 
-  // Loading the same faults again tells nothing new.
+  // Loading the same faults again tells nothing new; a missing style is told.
   ::testing::internal::CaptureStderr();
-  looks.LoadStyle(descriptions, "Test");
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_NE(looks.LoadStyle(descriptions, "Test"), nullptr);
+  EXPECT_EQ(looks.LoadStyle(descriptions, "Absent"), nullptr);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "description: no style \"Absent\" in the descriptions\n");
 }
 
 }  // namespace
