@@ -140,7 +140,13 @@ Look* LookRegistry::CreateLook(LookSet* set, const DescriptionNode& entry) const
   if (!set) return nullptr;
   const LookFactory* factory = FindFactory(entry.Type());
   TypedLookFactory<Look> plain(nullptr);
-  if (!factory) factory = &plain;
+  if (!factory) {
+    // An entry named after a window class alone is meant to be a plain look;
+    // a separate type word that is no look class is a slip of the author.
+    if (entry.HasOwnType() && entry.Type())
+      ReportSkinProblem(entry, "unknown look class \"%s\"", entry.Type());
+    factory = &plain;
+  }
   Look* look = factory->Make(set->DefaultState());
   if (!look) return nullptr;
   look->SetName(entry.Name());

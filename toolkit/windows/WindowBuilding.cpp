@@ -136,8 +136,14 @@ bool BuildFrameChild(Frame& frame, const DescriptionNode& entry) {
     return true;
   }
   ++nesting;
-  desktop->CreateWindow(&frame, entry);
+  Window* window = desktop->CreateWindow(&frame, entry);
   --nesting;
+  // A class name written by the author that the form's style has no look for.
+  const Form* form = window ? window->GetForm() : nullptr;
+  if (form && form->GetLookSet() && !window->GetLook() && entry.FindProperty("Class"))
+    ReportSkinProblem(entry, "no look \"%s\" in style \"%s\"",
+                      window->ClassName() ? window->ClassName() : "",
+                      form->GetLookSet()->Name() ? form->GetLookSet()->Name() : "");
   return true;
 }
 

@@ -274,6 +274,7 @@ TEST_F(BuildTest, BrokenSkinsAreToldOnceWithTheirPlaces) {
            "Broken: Style {\n"
            "  Frame { BackColor (1, 2); Bitmap (nothing); }\n"
            "  Label BackColor;\n"
+           "  Ok: Buton;\n"
            "}\n");
   Form* form = Build(
       "Main: Form (alClient) {\n"
@@ -282,7 +283,10 @@ TEST_F(BuildTest, BrokenSkinsAreToldOnceWithTheirPlaces) {
       "  Thing2: Gadget (10, 10);\n"
       "  Ok: Frame (10, 10);\n"
       "}\n"
-      "Second: Form (alClient) { Thing: Gadget (10, 10); }\n");
+      "Second: Form (alClient) {\n"
+      "  .Style (Broken);\n"
+      "  Ghost: Frame (10, 10) { .Class (Missing); }\n"
+      "}\n");
   ASSERT_NE(form, nullptr);
   EXPECT_NE(Child(form, "Ok"), nullptr);
   EXPECT_EQ(Child(form, "Thing"), nullptr);
@@ -291,9 +295,17 @@ TEST_F(BuildTest, BrokenSkinsAreToldOnceWithTheirPlaces) {
             "skin.wad/extra.dat:3: syntax error at 'B' (1 in the file)\n"
             "skin.wad/extra.dat:2: BackColor needs a colour name or three numbers\n"
             "skin.wad/extra.dat:2: bitmap \"nothing\" not found\n"
+            "skin.wad/extra.dat:4: unknown look class \"Buton\"\n"
             "skin.wad/forms/forms.dat:2: no style \"Nope\"\n"
             "skin.wad/forms/forms.dat:3: unknown window class \"Gadget\"\n"
             "skin.wad/forms/forms.dat:4: unknown window class \"Gadget\"\n");
+
+  ::testing::internal::CaptureStderr();
+  Form* second = desktop.CreateForm(*desktop.Descriptions()->FindNode("Second"));
+  ASSERT_NE(second, nullptr);
+  forms.push_back(second);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "skin.wad/forms/forms.dat:9: no look \"Missing\" in style \"Broken\"\n");
 }
 
 }  // namespace
