@@ -3,6 +3,7 @@
 // looks painted into the back buffer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <string>
@@ -23,6 +24,7 @@
 #include "toolkit/windows/Form.h"
 #include "toolkit/windows/Frame.h"
 #include "toolkit/windows/LookRegistry.h"
+#include "toolkit/windows/SelectionGroup.h"
 #include "toolkit/windows/Service.h"
 #include "toolkit/windows/SkinReport.h"
 
@@ -267,6 +269,63 @@ TEST_F(DialogTest, OutsideTapsOnModalAndNonModalDialogs) {
   modal->Open();
   EXPECT_TRUE(swallowed);
   EXPECT_EQ(desktop.ActiveForm(), main);
+}
+
+// A window that takes the keys in its list and logs every key it is offered.
+class KeyTaker : public Frame {
+ public:
+  KeyTaker(Frame* parent, const char* name, std::vector<int32_t> takes,
+           std::vector<std::string>& log)
+      : Frame(parent, 0, 0, 5, 5), takes_(std::move(takes)), log_(log) {
+    SetName(name);
+    Loaded();
+  }
+  bool KeyDown(int32_t key) override {
+    log_.push_back(std::string(Name()) + " " + std::to_string(key));
+    return std::find(takes_.begin(), takes_.end(), key) != takes_.end();
+  }
+
+ private:
+  std::vector<int32_t> takes_;
+  std::vector<std::string>& log_;
+};
+
+// Keys go to the active dialog: its focus member first, then its showing key
+// handlers in the order they were added, until one takes the key.
+TEST_F(DialogTest, KeysReachTheFocusThenTheKeyHandlersOfTheActiveDialog) {
+  LoadSkin(
+      "Main: Form (alClient) { .Style (System); }\n"
+      "D: Dialog (10, 10, 100, 80) { .Style (System); }\n");
+  Form* main = Make("Main");
+  main->Open();
+  auto* dialog = Make<Dialog>("D");
+  std::vector<std::string> log;
+  auto* focus = new KeyTaker(dialog, "focus", {1}, log);
+  auto* first = new KeyTaker(dialog, "first", {2}, log);
+  auto* hidden = new KeyTaker(dialog, "hidden", {3}, log);
+  auto* second = new KeyTaker(dialog, "second", {3, 4}, log);
+  dialog->FocusGroup().SelectMember(focus);
+  hidden->Hide();
+  dialog->AddKeyHandler(first);
+  dialog->AddKeyHandler(hidden);
+  dialog->AddKeyHandler(second);
+  dialog->AddKeyHandler(first);  // once only
+  dialog->Open();
+
+  EXPECT_TRUE(desktop.KeyDown(1));
+  EXPECT_TRUE(desktop.KeyDown(3));
+  EXPECT_FALSE(desktop.KeyDown(5));
+  EXPECT_EQ(log, (std::vector<std::string>{"focus 1", "focus 3", "first 3", "second 3", "focus 5",
+                                           "first 5", "second 5"}));
+  log.clear();
+  dialog->RemoveKeyHandler(second);
+  EXPECT_FALSE(desktop.KeyDown(4));
+  EXPECT_EQ(log, (std::vector<std::string>{"focus 4", "first 4"}));
+  // Closed, the dialog no longer gets keys; the main form has no takers.
+  dialog->Close();
+  log.clear();
+  EXPECT_FALSE(desktop.KeyDown(2));
+  EXPECT_TRUE(log.empty());
 }
 
 // Pixels of the form's back buffer at form coordinates.
