@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <deque>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -370,6 +372,65 @@ TEST_F(DialogTest, LooksPaintStatesBordersAndTheDialogBackground) {
   dialog->FlushAll();
   EXPECT_EQ(BackPixel(*dialog, 0, 0), Color(Color(79, 136, 214).Pixel()));
   EXPECT_EQ(BackPixel(*dialog, 20, 30), Color(Color(79, 136, 214).Pixel()));
+}
+
+// The caption is drawn twice with a shadow: first in the shadow colour one
+// pixel right and down, then in the text colour of the active state. A
+// black-and-white font keeps every pixel either ink or background.
+TEST_F(DialogTest, TitleBarShadowIsTheCaptionMovedByOnePixelUnderneath) {
+  std::ifstream strip(QUILLET_SKIN_FONT_DIR "/sans12-crown.png", std::ios::binary);
+  if (!strip) GTEST_SKIP() << "the skin's font strips were not built";
+  skin.Add("fonts/crown.png", std::vector<uint8_t>(std::istreambuf_iterator<char>(strip), {}));
+  skin.Add("titles.dat",
+           "Fonts: GraphicsSet (fonts) { Crown: CrownFont { Bitmap: PortableNG (crown.png); } }\n"
+           "Plain: Style {\n"
+           "  Dialog { BackColor (0, 0, 255); }\n"
+           "  TitleBar { Font (Crown); TextColor (0, 255, 0); Active { TextColor (clWhite); } }\n"
+           "}\n"
+           "Shadowed: Style {\n"
+           "  Dialog { BackColor (0, 0, 255); }\n"
+           "  TitleBar { Font (Crown); Shadow; ShadowColor (255, 0, 0);\n"
+           "    TextColor (0, 255, 0); Active { TextColor (clWhite); } }\n"
+           "}\n");
+  LoadSkin(
+      "A: Dialog (0, 0, 120, 60, \"Page 12\") { .Style (Plain); }\n"
+      "B: Dialog (0, 0, 120, 60, \"Page 12\") { .Style (Shadowed); }\n");
+  auto paint = [&](const char* name) {
+    Form* dialog = Make(name);
+    dialog->Open();
+    dialog->FlushAll();
+    EXPECT_TRUE(dialog->IsActive());
+    std::vector<Color> pixels;
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 120; ++x) pixels.push_back(BackPixel(*dialog, x, y));
+    dialog->Close();
+    return pixels;
+  };
+  const std::vector<Color> plain = paint("A");
+  const std::vector<Color> shadowed = paint("B");
+  // As the 16-bit back buffer holds them.
+  const Color white(Color(255, 255, 255).Pixel()), red(Color(255, 0, 0).Pixel()),
+      blue(Color(0, 0, 255).Pixel());
+  int ink = 0, shadow = 0;
+  for (int y = 0; y < 20; ++y) {
+    for (int x = 0; x < 120; ++x) {
+      const Color& a = plain[y * 120 + x];
+      const Color& b = shadowed[y * 120 + x];
+      const bool ink_above_left = x > 0 && y > 0 && plain[(y - 1) * 120 + x - 1] == white;
+      ASSERT_TRUE(a == white || a == blue) << x << "," << y;
+      if (a == white) {
+        ++ink;
+        EXPECT_EQ(b, white) << x << "," << y;
+      } else if (ink_above_left) {
+        ++shadow;
+        EXPECT_EQ(b, red) << x << "," << y;
+      } else {
+        EXPECT_EQ(b, blue) << x << "," << y;
+      }
+    }
+  }
+  EXPECT_GT(ink, 20);
+  EXPECT_GT(shadow, 10);
 }
 
 }  // namespace
