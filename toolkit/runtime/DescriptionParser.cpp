@@ -112,7 +112,9 @@ class Reader {
   }
   void SyntaxError(int c) {
     if (errors_++ == 0) {
-      firstErrorLine_ = LineAt(Logical());
+      // The offending character has been read already (unless the text ended).
+      size_t at = Logical();
+      firstErrorLine_ = LineAt(c != 0 && at > 0 ? at - 1 : at);
       firstErrorCharacter_ = c;
     }
     DescriptionSyntaxBreak(c);

@@ -308,5 +308,36 @@ TEST_F(BuildTest, BrokenSkinsAreToldOnceWithTheirPlaces) {
             "skin.wad/forms/forms.dat:9: no look \"Missing\" in style \"Broken\"\n");
 }
 
+// A second skin, packed as night.wad: a picture file that is missing, a
+// filter and a font that do not exist, a block that is never closed.
+TEST_F(BuildTest, ASkinWithMissingResourcesAndAnOpenBlock) {
+  skin.Add("night.dat",
+           "Pictures: GraphicsSet { Sky: PortableNG (sky.png); }\n"
+           "Night: Style {\n"
+           "  Frame { Bitmap (Sky); Filter: Smudge; Font (Tiny); }\n"
+           "}\n");
+  skin.Add("forms/forms.dat",
+           "Main: Form (alClient) {\n"
+           "  .Style (Night);\n"
+           "  Panel: Frame (alTop) {\n"
+           "    .Connect (Press, Form.Panel.Show);\n"
+           "    Inner: Frame (10, 10, alTop\n");
+  ::testing::internal::CaptureStderr();
+  skin.Load("night.wad");
+  Form* form = desktop.CreateForm(*desktop.Descriptions()->FindNode("Main"));
+  told = ::testing::internal::GetCapturedStderr();
+  ASSERT_NE(form, nullptr);
+  forms.push_back(form);
+  // What could be built is there, with the look the style gives.
+  ASSERT_NE(Child(form, "Panel"), nullptr);
+  EXPECT_NE(Child(form, "Panel")->GetLook(), nullptr);
+  EXPECT_EQ(told,
+            "night.wad/forms/forms.dat:5: syntax error at byte 0x0A (2 in the file)\n"
+            "night.wad/night.dat:3: bitmap \"Sky\" has no pixels (file missing or unreadable)\n"
+            "night.wad/night.dat:3: unknown filter class \"Smudge\"\n"
+            "night.wad/night.dat:3: font \"Tiny\" not found\n"
+            "night.wad/forms/forms.dat:4: no event \"Press\" to connect\n");
+}
+
 }  // namespace
 }  // namespace quillet
