@@ -219,6 +219,31 @@ TEST_F(DialogTest, ModalDialogReturnsToItsOpenerOnlyAfterClosing) {
   EXPECT_EQ(desktop.ActiveForm(), main);
 }
 
+// The owner may release a modal dialog while its loop runs: the dialog lives
+// until the loop has ended.
+TEST_F(DialogTest, AModalDialogReleasedByItsOwnerDiesWhenItsLoopEnds) {
+  struct Tracked : Dialog {
+    Tracked(bool& gone) : Dialog(100, 50, "Tracked"), gone_(gone) {
+      Loaded();
+      SetModal(true);
+    }
+    ~Tracked() override { gone_ = true; }
+    bool& gone_;
+  };
+  bool gone = false;
+  auto* dialog = new Tracked(gone);
+  std::vector<std::string> log;
+  input.steps.push_back([&] {
+    dialog->Release();
+    log.push_back(gone ? "gone while open" : "alive while open");
+  });
+  input.steps.push_back([&] { dialog->Close(); });
+  dialog->Open();
+  log.push_back(gone ? "gone after the loop" : "alive after the loop");
+  EXPECT_EQ(log, (std::vector<std::string>{"alive while open", "gone after the loop"}));
+  EXPECT_EQ(desktop.Forms().Count(), 0u);
+}
+
 TEST_F(DialogTest, ClosingTheActiveDialogActivatesTheTopmostMainOrDialogForm) {
   LoadSkin(
       "Main: Form (alClient) { .Style (System); }\n"
