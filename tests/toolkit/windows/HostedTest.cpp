@@ -72,6 +72,17 @@ TEST_F(HostedTest, DockedFormAndDialogInBothOrientations) {
   EXPECT_TRUE(MatchesGolden(*host_.backend, "windows-docking-turned"));
 }
 
+TEST_F(HostedTest, IdleTicksDoNotTouchTheFrameBuffer) {
+  main_->Open();
+  desktop_->Tick(10, 10);
+  const int frames = host_.backend->DrawCount();
+  for (int i = 0; i < 200; ++i) desktop_->Tick(10, 10);
+  EXPECT_EQ(host_.backend->DrawCount(), frames);
+  mark_->Invalidate();
+  desktop_->Tick(10, 10);
+  EXPECT_EQ(host_.backend->DrawCount(), frames + 1);
+}
+
 class ScriptedHostTest : public HostedTest {
  protected:
   ScriptedHostTest()
