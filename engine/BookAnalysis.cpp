@@ -494,12 +494,21 @@ void PageBuilder::PlaceLeftovers(std::vector<Line>& lines, std::vector<int32_t> 
   std::vector<bool> absorbed(lines.size(), false);
   for (std::vector<int32_t>& g : groups) {
     Box b = BoxOfComps(g);
-    // A figure carries its labels along: text lines inside it belong to it.
-    if (b.Height() > 3 * xh) {
+    // A drawing carries its labels along: lines found in the ink inside it belong to it,
+    // unless they fill much of it (a frame around text). Words of a text layer stay words.
+    if (page_.fromInk && b.Height() > 3 * xh) {
+      std::vector<size_t> inside;
+      int64_t covered = 0;
       for (size_t l = 0; l < lines.size(); ++l) {
-        if (absorbed[l] || !lines[l].box.Inside(b.Grown(xh / 2))) continue;
-        absorbed[l] = true;
-        for (const Word& w : lines[l].words) g.insert(g.end(), w.comps.begin(), w.comps.end());
+        if (absorbed[l] || lines[l].block || !lines[l].box.Inside(b.Grown(xh / 2))) continue;
+        inside.push_back(l);
+        covered += int64_t{lines[l].box.Width()} * lines[l].box.Height();
+      }
+      if (covered * 4 < int64_t{b.Width()} * b.Height()) {
+        for (size_t l : inside) {
+          absorbed[l] = true;
+          for (const Word& w : lines[l].words) g.insert(g.end(), w.comps.begin(), w.comps.end());
+        }
       }
     }
     // Beside the words of a line and no taller than it: a piece of that line.
