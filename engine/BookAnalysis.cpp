@@ -618,7 +618,7 @@ void PageBuilder::Emit(const std::vector<Line>& lines, const std::vector<int32_t
         // A word slightly off its line (a skewed scan) keeps its own baseline; a word of
         // descenders only ("gyp") takes the line's.
         const int32_t own = LineBaseline(w.comps, line.xHeight);
-        if (std::abs(own - line.baseline) <= std::max(1, line.xHeight / 4)) bi.baseline = own;
+        if (std::abs(own - line.baseline) <= std::max(1, line.xHeight / 6)) bi.baseline = own;
       }
       if (line.block) bi.baseline = w.box.y0;
       if (wi == 0) bi.flags |= kBookLineStart;

@@ -218,9 +218,16 @@ void ScreenBuilder::Draw(const Slot& s, int32_t baselineRow) {
       const InkComponent& k = book_.ink.components[c];
       for (int32_t q = 0; q < k.runCount; ++q) {
         const InkRun& run = book_.ink.runs[k.firstRun + q];
+        const int32_t row = top + (r.y1 - run.y);
+        if (row < 0 || row >= viewHeight_) continue;
+        // Columns of the run that land on the screen.
+        const int32_t shift = s.x - r.x0;
+        const int32_t x0 = std::max(run.x0, -shift);
+        const int32_t x1 = std::min(run.x1, viewWidth_ - 1 - shift);
         const uint8_t* src = ink_ + static_cast<size_t>(run.y) * width_;
-        for (int32_t x = run.x0; x <= run.x1; ++x)
-          put(top + (r.y1 - run.y), s.x + (x - r.x0), src[x]);
+        uint8_t* dst = out_ + static_cast<size_t>(row) * viewWidth_ + shift;
+        for (int32_t x = x0; x <= x1; ++x)
+          dst[x] = std::min<uint8_t>(dst[x], static_cast<uint8_t>(255 - src[x]));
       }
     }
     return;
@@ -237,29 +244,42 @@ void ScreenBuilder::Draw(const Slot& s, int32_t baselineRow) {
       for (int32_t x = run.x0; x <= run.x1; ++x) dst[x - r.x0] = src[x];
     }
   }
-  const double fx = static_cast<double>(w) / s.width;
-  const double fy = static_cast<double>(h) / s.height;
-  std::vector<double> rowSums(static_cast<size_t>(s.width));
-  for (int32_t dy = 0; dy < s.height; ++dy) {
-    const double sy0 = dy * fy;
-    const double sy1 = std::min<double>(h, (dy + 1) * fy);
-    std::fill(rowSums.begin(), rowSums.end(), 0.0);
-    for (int32_t sy = static_cast<int32_t>(sy0); sy < h && sy < sy1; ++sy) {
-      const double wy = std::min<double>(sy + 1, sy1) - std::max<double>(sy, sy0);
-      const uint8_t* src = scratch_.data() + static_cast<size_t>(sy) * w;
-      for (int32_t dx = 0; dx < s.width; ++dx) {
-        const double sx0 = dx * fx;
-        const double sx1 = std::min<double>(w, (dx + 1) * fx);
-        double sum = 0;
-        for (int32_t sx = static_cast<int32_t>(sx0); sx < w && sx < sx1; ++sx) {
-          const double wx = std::min<double>(sx + 1, sx1) - std::max<double>(sx, sx0);
-          sum += wx * src[sx];
-        }
-        rowSums[dx] += wy * sum;
-      }
+  // Which page pixels cover which screen pixel, and by how much, along one axis.
+  struct Share {
+    int32_t from;  // page pixel
+    int32_t to;    // screen pixel
+    float part;    // of the page pixel inside the screen pixel
+  };
+  auto shares = [](int32_t n, int32_t m) {
+    std::vector<Share> list;
+    const double f = static_cast<double>(n) / m;
+    for (int32_t d = 0; d < m; ++d) {
+      const double a = d * f;
+      const double e = std::min<double>(n, (d + 1) * f);
+      for (int32_t i = static_cast<int32_t>(a); i < n && i < e; ++i)
+        list.push_back(
+            {i, d, static_cast<float>(std::min<double>(i + 1, e) - std::max<double>(i, a))});
     }
+    return list;
+  };
+  const std::vector<Share> across = shares(w, s.width);
+  const std::vector<Share> down = shares(h, s.height);
+  std::vector<float> rows(static_cast<size_t>(h) * s.width, 0.0f);
+  for (int32_t y = 0; y < h; ++y) {
+    const uint8_t* src = scratch_.data() + static_cast<size_t>(y) * w;
+    float* dst = rows.data() + static_cast<size_t>(y) * s.width;
+    for (const Share& a : across) dst[a.to] += a.part * src[a.from];
+  }
+  std::vector<float> screen(static_cast<size_t>(s.height) * s.width, 0.0f);
+  for (const Share& d : down) {
+    const float* src = rows.data() + static_cast<size_t>(d.from) * s.width;
+    float* dst = screen.data() + static_cast<size_t>(d.to) * s.width;
+    for (int32_t x = 0; x < s.width; ++x) dst[x] += d.part * src[x];
+  }
+  const double area = (static_cast<double>(w) / s.width) * (static_cast<double>(h) / s.height);
+  for (int32_t dy = 0; dy < s.height; ++dy) {
     for (int32_t dx = 0; dx < s.width; ++dx) {
-      const double mean = rowSums[dx] / (fx * (sy1 - sy0));
+      const double mean = screen[static_cast<size_t>(dy) * s.width + dx] / area;
       const int32_t level = std::clamp(static_cast<int32_t>(std::lround(mean)), 0, 255);
       if (level > 0) put(top + dy, s.x + dx, static_cast<uint8_t>(level));
     }

@@ -1,14 +1,19 @@
 #include "engine/InkComponents.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace quillet {
 
 namespace {
 
-// Root of a run in the union-find forest, halving the path on the way.
+// Root of a label in the union-find forest, halving the path on the way.
 int32_t Root(std::vector<int32_t>& parent, int32_t i) {
   while (parent[i] != i) {
     parent[i] = parent[parent[i]];
@@ -28,23 +33,47 @@ void Join(std::vector<int32_t>& parent, int32_t a, int32_t b) {
     parent[a] = b;
 }
 
-// Appends the runs of one row. Blank stretches are skipped eight bytes at a time: most of a
-// page is paper.
-void RowRuns(const uint8_t* row, int32_t width, int32_t y, std::vector<InkRun>& runs) {
-  int32_t x = 0;
-  while (x < width) {
-    while (x + 8 <= width) {
-      uint64_t v;
-      std::memcpy(&v, row + x, 8);
-      if (v != 0) break;
-      x += 8;
-    }
-    while (x < width && row[x] == 0) ++x;
-    if (x >= width) break;
-    const int32_t start = x;
-    while (x < width && row[x] != 0) ++x;
-    runs.push_back({y, start, x - 1});
+// Bit i set when p[i] is ink, for the first n <= 64 bytes of p.
+uint64_t InkBits(const uint8_t* p, int32_t n) {
+  uint64_t bits = 0;
+  int32_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const uint32_t blank = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
+    bits |= static_cast<uint64_t>(~blank & 0xffffu) << i;
   }
+#endif
+  for (; i < n; ++i) bits |= static_cast<uint64_t>(p[i] != 0) << i;
+  return bits;
+}
+
+// Appends the runs of one row, 64 pixels at a time: the row becomes bits, and the edges of
+// the runs are found from them.
+void RowRuns(const uint8_t* row, int32_t width, int32_t y, std::vector<InkRun>& runs) {
+  int32_t start = -1;
+  for (int32_t base = 0; base < width; base += 64) {
+    const int32_t n = std::min(64, width - base);
+    const uint64_t valid = n == 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
+    const uint64_t ink = InkBits(row + base, n);
+    if (start < 0 && ink == 0) continue;
+    int32_t pos = 0;
+    while (pos < n) {
+      if (start < 0) {
+        const uint64_t ahead = ink >> pos;
+        if (ahead == 0) break;
+        pos += std::countr_zero(ahead);
+        start = base + pos;
+      }
+      const uint64_t gaps = (~ink & valid) >> pos;
+      if (gaps == 0) break;  // the run goes on into the next word
+      pos += std::countr_zero(gaps);
+      runs.push_back({y, start, base + pos - 1});
+      start = -1;
+    }
+  }
+  if (start >= 0) runs.push_back({y, start, width - 1});
 }
 
 }  // namespace
@@ -54,40 +83,58 @@ bool FindInkComponents(const uint8_t* ink, int32_t width, int32_t height, InkCom
   out.runs.clear();
   if (ink == nullptr || width <= 0 || height <= 0) return false;
   try {
+    // Every run gets a provisional label: the label of the first run above it that it touches,
+    // or a new one. Labels that meet later are joined in a small union-find forest.
     std::vector<InkRun> runs;
+    std::vector<int32_t> label;
     std::vector<int32_t> parent;
+    runs.reserve(static_cast<size_t>(height) * 8);
+    label.reserve(runs.capacity());
     size_t previousStart = 0;
     size_t previousEnd = 0;
     for (int32_t y = 0; y < height; ++y) {
       const size_t start = runs.size();
       RowRuns(ink + static_cast<size_t>(y) * width, width, y, runs);
       const size_t end = runs.size();
-      for (size_t i = start; i < end; ++i) parent.push_back(static_cast<int32_t>(i));
       // Runs of neighbouring rows touch when their columns overlap or meet at a corner.
       size_t p = previousStart;
       for (size_t i = start; i < end; ++i) {
-        while (p < previousEnd && runs[p].x1 + 1 < runs[i].x0) ++p;
-        for (size_t q = p; q < previousEnd && runs[q].x0 <= runs[i].x1 + 1; ++q)
-          Join(parent, static_cast<int32_t>(i), static_cast<int32_t>(q));
+        const int32_t x0 = runs[i].x0;
+        const int32_t x1 = runs[i].x1;
+        while (p < previousEnd && runs[p].x1 + 1 < x0) ++p;
+        int32_t own = -1;
+        for (size_t q = p; q < previousEnd && runs[q].x0 <= x1 + 1; ++q) {
+          if (own < 0) {
+            own = label[q];
+          } else if (label[q] != own) {
+            Join(parent, own, label[q]);
+          }
+        }
+        if (own < 0) {
+          own = static_cast<int32_t>(parent.size());
+          parent.push_back(own);
+        }
+        label.push_back(own);
       }
       previousStart = start;
       previousEnd = end;
     }
 
-    // Number the components by their first run and gather their bounds.
-    std::vector<int32_t> label(runs.size());
+    // Roots are always the older label, so one pass from the front points every label at its
+    // root. Final numbers follow each component's first run.
+    for (size_t i = 0; i < parent.size(); ++i) parent[i] = parent[parent[i]];
+    std::vector<int32_t> number(parent.size(), -1);
     for (size_t i = 0; i < runs.size(); ++i) {
-      const int32_t root = Root(parent, static_cast<int32_t>(i));
-      if (root == static_cast<int32_t>(i)) {
-        label[i] = static_cast<int32_t>(out.components.size());
+      int32_t& n = number[parent[label[i]]];
+      if (n < 0) {
+        n = static_cast<int32_t>(out.components.size());
         out.components.push_back({runs[i].x0, runs[i].y, runs[i].x1, runs[i].y, 0, 0, 0});
-      } else {
-        label[i] = label[root];
       }
-      InkComponent& c = out.components[label[i]];
+      label[i] = n;
+      InkComponent& c = out.components[n];
       c.xMin = std::min(c.xMin, runs[i].x0);
       c.xMax = std::max(c.xMax, runs[i].x1);
-      c.yMax = std::max(c.yMax, runs[i].y);
+      c.yMax = runs[i].y;
       c.pixels += runs[i].x1 - runs[i].x0 + 1;
       ++c.runCount;
     }
