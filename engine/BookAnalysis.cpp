@@ -266,13 +266,17 @@ int32_t WeightedPercentile(std::vector<std::pair<int32_t, int32_t>> values, int3
   return values.back().first;
 }
 
-int32_t EstimateXHeight(const InkComponents& ink, std::span<const int32_t> comps) {
+int32_t EstimateXHeight(const InkComponents& ink, std::span<const int32_t> comps,
+                        int32_t pageHeight) {
+  // Letters are small beside the page: a picture alone must not pass for text.
+  const int32_t tallest = std::max(8, pageHeight / 15);
   std::vector<int32_t> heights;
   for (int32_t i : comps) {
     const InkComponent& c = ink.components[i];
-    if (c.pixels >= 3 && c.Height() >= 2 && c.Width() <= 4 * c.Height())
+    if (c.pixels >= 3 && c.Height() >= 2 && c.Height() <= tallest && c.Width() <= 4 * c.Height())
       heights.push_back(c.Height());
   }
+  if (heights.empty()) return std::max(2, pageHeight / 100);
   return std::max(2, Percentile(std::move(heights), 35));
 }
 
@@ -495,7 +499,8 @@ void PageBuilder::PlaceLeftovers(std::vector<Line>& lines, std::vector<int32_t> 
   for (std::vector<int32_t>& g : groups) {
     Box b = BoxOfComps(g);
     // A drawing carries its labels along: lines found in the ink inside it belong to it,
-    // unless they fill much of it (a frame around text). Words of a text layer stay words.
+    // unless they fill a tenth of it or more (a frame around text, the rules of a table).
+    // Words of a text layer stay words.
     if (page_.fromInk && b.Height() > 3 * xh) {
       std::vector<size_t> inside;
       int64_t covered = 0;
@@ -504,7 +509,7 @@ void PageBuilder::PlaceLeftovers(std::vector<Line>& lines, std::vector<int32_t> 
         inside.push_back(l);
         covered += int64_t{lines[l].box.Width()} * lines[l].box.Height();
       }
-      if (covered * 4 < int64_t{b.Width()} * b.Height()) {
+      if (covered * 10 < int64_t{b.Width()} * b.Height()) {
         for (size_t l : inside) {
           absorbed[l] = true;
           for (const Word& w : lines[l].words) g.insert(g.end(), w.comps.begin(), w.comps.end());
@@ -678,7 +683,7 @@ bool AnalyseBook(ReflowData& reflow, const uint8_t* ink, int32_t width, int32_t 
     const InkComponents& comps = page->ink;
     std::vector<int32_t> everything(comps.components.size());
     std::iota(everything.begin(), everything.end(), 0);
-    page->xHeight = book::EstimateXHeight(comps, everything);
+    page->xHeight = book::EstimateXHeight(comps, everything, height);
 
     std::vector<Line> lines;
     std::vector<int32_t> leftovers;

@@ -15,7 +15,8 @@ Box BoxOf(const InkComponent& c) {
 void CutWords(const InkComponents& ink, std::vector<int32_t> comps, Line& line) {
   std::sort(comps.begin(), comps.end(),
             [&](int32_t a, int32_t b) { return ink.components[a].xMin < ink.components[b].xMin; });
-  const int32_t xh = EstimateXHeight(ink, comps);
+  // The line's own letters, however large.
+  const int32_t xh = EstimateXHeight(ink, comps, 1 << 28);
   // Letters of a word stand at most about a fifth of the x-height apart; words are set at
   // least about half of it apart.
   const int32_t wordGap = std::max(2, (xh * 9 + 10) / 20);

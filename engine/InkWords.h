@@ -49,8 +49,10 @@ int32_t Percentile(std::vector<int32_t> values, int32_t percent);
 int32_t WeightedPercentile(std::vector<std::pair<int32_t, int32_t>> values, int32_t percent);
 
 // The x-height of the text made of `comps`: a low percentile of the heights of letter-like
-// components (at least 2).
-int32_t EstimateXHeight(const InkComponents& ink, std::span<const int32_t> comps);
+// components no taller than a fifteenth of `pageHeight` (at least 2; a hundredth of the page
+// when there are none).
+int32_t EstimateXHeight(const InkComponents& ink, std::span<const int32_t> comps,
+                        int32_t pageHeight);
 
 // Chains boxes into lines from left to right: a box joins the line whose last box shares at
 // least half of the shorter one's rows and ends at most `maxGap` columns before it. Returns
