@@ -684,6 +684,7 @@ bool AnalyseBook(ReflowData& reflow, const uint8_t* ink, int32_t width, int32_t 
     std::vector<int32_t> everything(comps.components.size());
     std::iota(everything.begin(), everything.end(), 0);
     page->xHeight = book::EstimateXHeight(comps, everything, height);
+    if (!SplitRules(page->ink, page->xHeight)) return false;
 
     std::vector<Line> lines;
     std::vector<int32_t> leftovers;

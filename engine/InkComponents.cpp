@@ -157,4 +157,121 @@ bool FindInkComponents(const uint8_t* ink, int32_t width, int32_t height, InkCom
   return true;
 }
 
+namespace {
+
+// Labels of runs sorted by row, then column: runs that touch share a label. Labels count from 0
+// in the order of their first run; returns how many there are.
+int32_t LabelRuns(const std::vector<InkRun>& runs, std::vector<int32_t>& labels) {
+  labels.assign(runs.size(), 0);
+  std::vector<int32_t> parent;
+  size_t previousStart = 0;
+  size_t previousEnd = 0;
+  for (size_t i = 0; i < runs.size();) {
+    const int32_t y = runs[i].y;
+    size_t end = i;
+    while (end < runs.size() && runs[end].y == y) ++end;
+    const bool above = previousEnd > previousStart && runs[previousStart].y == y - 1;
+    size_t p = previousStart;
+    for (size_t k = i; k < end; ++k) {
+      int32_t own = -1;
+      if (above) {
+        while (p < previousEnd && runs[p].x1 + 1 < runs[k].x0) ++p;
+        for (size_t q = p; q < previousEnd && runs[q].x0 <= runs[k].x1 + 1; ++q) {
+          if (own < 0) {
+            own = labels[q];
+          } else if (labels[q] != own) {
+            Join(parent, own, labels[q]);
+          }
+        }
+      }
+      if (own < 0) {
+        own = static_cast<int32_t>(parent.size());
+        parent.push_back(own);
+      }
+      labels[k] = own;
+    }
+    previousStart = i;
+    previousEnd = end;
+    i = end;
+  }
+  for (size_t i = 0; i < parent.size(); ++i) parent[i] = parent[parent[i]];
+  std::vector<int32_t> number(parent.size(), -1);
+  int32_t count = 0;
+  for (int32_t& l : labels) {
+    int32_t& n = number[parent[l]];
+    if (n < 0) n = count++;
+    l = n;
+  }
+  return count;
+}
+
+void Bounds(InkComponent& c, const InkRun* runs, int32_t count) {
+  c.xMin = runs[0].x0;
+  c.xMax = runs[0].x1;
+  c.yMin = c.yMax = runs[0].y;
+  c.pixels = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    c.xMin = std::min(c.xMin, runs[i].x0);
+    c.xMax = std::max(c.xMax, runs[i].x1);
+    c.yMin = std::min(c.yMin, runs[i].y);
+    c.yMax = std::max(c.yMax, runs[i].y);
+    c.pixels += runs[i].x1 - runs[i].x0 + 1;
+  }
+}
+
+}  // namespace
+
+bool SplitRules(InkComponents& ink, int32_t xHeight) {
+  const int32_t xh = std::max(xHeight, 2);
+  try {
+    const size_t original = ink.components.size();
+    for (size_t c = 0; c < original; ++c) {
+      const InkComponent comp = ink.components[c];
+      if (comp.Width() <= 8 * xh ||
+          int64_t{comp.pixels} * 5 >= int64_t{comp.Width()} * comp.Height())
+        continue;
+      std::vector<InkRun> rule, rest;
+      for (int32_t r = 0; r < comp.runCount; ++r) {
+        const InkRun& run = ink.runs[comp.firstRun + r];
+        (run.x1 - run.x0 + 1 > 3 * xh ? rule : rest).push_back(run);
+      }
+      if (rule.empty() || rest.empty()) continue;
+      std::vector<int32_t> labels;
+      const int32_t count = LabelRuns(rest, labels);
+      std::vector<std::vector<InkRun>> pieces(static_cast<size_t>(count));
+      for (size_t r = 0; r < rest.size(); ++r) pieces[labels[r]].push_back(rest[r]);
+      std::vector<std::vector<InkRun>> kept;
+      for (std::vector<InkRun>& piece : pieces) {
+        InkComponent b;
+        Bounds(b, piece.data(), static_cast<int32_t>(piece.size()));
+        // Thin upright pieces are the rule's own verticals (a table's columns).
+        if (b.Width() <= 3 && b.Height() > xh) {
+          rule.insert(rule.end(), piece.begin(), piece.end());
+        } else {
+          kept.push_back(std::move(piece));
+        }
+      }
+      if (kept.empty()) continue;
+      // Room first, so that a failure leaves this component as it was.
+      ink.runs.reserve(ink.runs.size() + rest.size());
+      ink.components.reserve(ink.components.size() + kept.size());
+      InkComponent& lines = ink.components[c];
+      std::copy(rule.begin(), rule.end(), ink.runs.begin() + comp.firstRun);
+      lines.runCount = static_cast<int32_t>(rule.size());
+      Bounds(lines, rule.data(), lines.runCount);
+      for (const std::vector<InkRun>& piece : kept) {
+        InkComponent n;
+        n.firstRun = static_cast<int32_t>(ink.runs.size());
+        n.runCount = static_cast<int32_t>(piece.size());
+        ink.runs.insert(ink.runs.end(), piece.begin(), piece.end());
+        Bounds(n, piece.data(), n.runCount);
+        ink.components.push_back(n);
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace quillet
