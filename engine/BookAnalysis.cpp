@@ -691,7 +691,8 @@ bool AnalyseBook(ReflowData& reflow, const uint8_t* ink, int32_t width, int32_t 
     bool merge = false;
     if (!words.empty()) {
       // Each component goes to the word box it overlaps most, unless it is far larger than
-      // the box (a figure that a caption's box grazes).
+      // the box (a figure that a caption's box grazes, a rule under a word) and lies mostly
+      // outside it.
       std::vector<Box> boxes;
       for (const TextWordBox& w : words) boxes.push_back({w.xMin, w.yMin, w.xMax, w.yMax});
       BoxGrid grid(boxes, width, height);
@@ -712,7 +713,7 @@ bool AnalyseBook(ReflowData& reflow, const uint8_t* ink, int32_t width, int32_t 
         });
         if (best >= 0) {
           const Box& wb = boxes[best];
-          const bool huge = c.Height() > 3 * wb.Height() ||
+          const bool huge = c.Height() > 3 * wb.Height() || c.Width() > 2 * wb.Width() ||
                             int64_t{c.Width()} * c.Height() > 4 * int64_t{wb.Width()} * wb.Height();
           if (huge && bestArea * 3 < int64_t{c.Width()} * c.Height()) best = -1;
         }

@@ -227,9 +227,9 @@ bool SplitRules(InkComponents& ink, int32_t xHeight) {
     const size_t original = ink.components.size();
     for (size_t c = 0; c < original; ++c) {
       const InkComponent comp = ink.components[c];
-      if (comp.Width() <= 8 * xh ||
-          int64_t{comp.pixels} * 5 >= int64_t{comp.Width()} * comp.Height())
-        continue;
+      // An underline (a line's height) or a sparse grid.
+      const bool sparse = int64_t{comp.pixels} * 5 < int64_t{comp.Width()} * comp.Height();
+      if (comp.Width() <= 8 * xh || (!sparse && comp.Height() > 3 * xh)) continue;
       std::vector<InkRun> rule, rest;
       for (int32_t r = 0; r < comp.runCount; ++r) {
         const InkRun& run = ink.runs[comp.firstRun + r];
@@ -251,7 +251,13 @@ bool SplitRules(InkComponents& ink, int32_t xHeight) {
           kept.push_back(std::move(piece));
         }
       }
-      if (kept.empty()) continue;
+      // A large shape among the pieces makes it a drawing, which stays whole.
+      const bool drawing = std::any_of(kept.begin(), kept.end(), [&](const auto& piece) {
+        InkComponent b;
+        Bounds(b, piece.data(), static_cast<int32_t>(piece.size()));
+        return b.Height() > 4 * xh || b.Width() > 15 * xh;
+      });
+      if (kept.empty() || drawing) continue;
       // Room first, so that a failure leaves this component as it was.
       ink.runs.reserve(ink.runs.size() + rest.size());
       ink.components.reserve(ink.components.size() + kept.size());

@@ -39,10 +39,12 @@ struct InkComponents {
 bool FindInkComponents(const uint8_t* ink, int32_t width, int32_t height, InkComponents& out);
 
 // Letters that touch a rule (a table's lines, an underline) are part of the rule's component.
-// This cuts every wide, sparse component (wider than 8 x-heights, under a fifth of its box
-// inked) into its rule (rows of ink longer than 3 x-heights, with the thin uprights that hang
-// on them) and the other pieces, which become components of their own (appended, with their
-// runs). Returns false when the memory is not there; every component is whole either way.
+// This cuts a component wider than 8 x-heights that is either at most 3 x-heights tall (an
+// underline) or sparse (under a fifth of its box inked: a grid) into its rule (rows of ink
+// longer than 3 x-heights, with the thin uprights that hang on them) and the other pieces,
+// which become components of their own (appended, with their runs), unless one of the pieces
+// is itself large (a drawing stays whole). Returns false when the memory is not there; every
+// component is whole either way.
 bool SplitRules(InkComponents& ink, int32_t xHeight);
 
 }  // namespace quillet

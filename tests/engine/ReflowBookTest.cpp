@@ -200,6 +200,29 @@ TEST(ReflowBook, SpecksAwayFromWordsAreDroppedAndMarksNearThemKept) {
   EXPECT_NE(book.items[2].flags & kBookBlock, 0u);
 }
 
+TEST(ReflowBook, LettersTouchingARuleStayWithTheirWords) {
+  // Two words underlined by a rule that touches every letter's foot, and a table line that
+  // runs through the descender of a third word.
+  Canvas c(600, 300);
+  c.Line(20, 200, {4, 5});
+  c.Fill(15, 199, 300, 199);
+  c.words.push_back(c.Word(40, 120, 4, 0, 0b10));
+  c.Fill(10, 117, 400, 117);
+  Laid laid;
+  LayOut(c, laid);
+  ExpectPartition(laid.reflow);
+  std::vector<ReflowItem> words, pictures;
+  for (const ReflowItem& item : laid.reflow.items)
+    (item.kind == kReflowWord ? words : pictures).push_back(item);
+  ASSERT_EQ(words.size(), 3u);
+  EXPECT_EQ(pictures.size(), 2u);
+  for (size_t i = 0; i < words.size(); ++i) {
+    EXPECT_EQ(words[i].x0, c.words[i].xMin) << "word " << i;
+    EXPECT_EQ(words[i].x1, c.words[i].xMax) << "word " << i;
+    EXPECT_EQ(words[i].y0, c.words[i].yMin) << "word " << i;
+  }
+}
+
 TEST(ReflowBook, ParagraphsComeFromIndentsAndShortLines) {
   Canvas c(600, 400);
   // Column 20..~400. Line 2 ends short (its next line's first word would have fitted), line
