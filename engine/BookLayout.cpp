@@ -34,8 +34,9 @@ class ScreenBuilder {
         viewHeight_(viewHeight),
         out_(out),
         placed_(placed) {
-    marginX_ = std::clamp(viewWidth / 60, 1, 8);
-    marginY_ = std::clamp(viewHeight / 100, 1, 6);
+    // Margins shrink away on views of a few pixels.
+    marginX_ = std::min(std::clamp(viewWidth / 60, 1, 8), (viewWidth - 1) / 2);
+    marginY_ = std::min(std::clamp(viewHeight / 100, 1, 6), (viewHeight - 1) / 2);
     availWidth_ = std::max(1, viewWidth - 2 * marginX_);
     availHeight_ = std::max(1, viewHeight - 2 * marginY_);
     const int32_t xh = std::max(book_.xHeight, 2);
@@ -77,6 +78,9 @@ class ScreenBuilder {
       s.height = std::clamp(static_cast<int32_t>(std::lround(h * s.scale)), 1, availHeight_);
       s.ascent = static_cast<int32_t>(std::lround((r.y1 - b.baseline) * s.scale));
     }
+    // A piece wholly above or below its line's baseline (a mark that joined the line) still
+    // hangs from a row of its own, so that a line is never taller than its items.
+    s.ascent = std::clamp(s.ascent, 0, s.height - 1);
     return s;
   }
 
@@ -158,9 +162,23 @@ int32_t ScreenBuilder::Run(int32_t start) {
 
     int32_t ascent = 0;
     int32_t descent = 0;
-    for (const Slot& s : slots) {
-      ascent = std::max(ascent, s.ascent);
-      descent = std::max(descent, s.height - 1 - s.ascent);
+    auto extent = [&] {
+      ascent = 0;
+      descent = 0;
+      for (const Slot& s : slots) {
+        ascent = std::max(ascent, s.ascent);
+        descent = std::max(descent, s.height - 1 - s.ascent);
+      }
+    };
+    extent();
+    if (slots.size() > 1 && ascent + descent + 1 > availHeight_) {
+      // Items that each fit the view but not together (one reaching high, one low) on a view
+      // this short: the first goes alone, scaled to the view if need be.
+      slots.resize(1);
+      slots[0].dropHyphen = false;
+      slots[0].width = Measure(i, 1.0).width;
+      j = i + 1;
+      extent();
     }
     int32_t baseline;
     if (first) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -394,6 +395,53 @@ TEST(ReflowBook, EmptyAndBrokenInputGiveEmptyScreens) {
   // A page analysed for the plain style is not laid out as a book page.
   ReflowData plain;
   EXPECT_EQ(LayoutBookItems(plain, c.ink.data(), 300, 300, kView, kViewRows), nullptr);
+}
+
+// Outside input: ink of any shape (noise, solid blocks, rules, a page edge full of ink) and
+// text-layer boxes of any shape. Analysis and layout stay inside their buffers (the sanitizer
+// build checks that), every item is placed exactly once, and paging back always moves back.
+TEST(ReflowBook, AnyInkAndAnyBoxesAreLaidOutSafely) {
+  std::mt19937 rng(12345);
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    const int32_t w = 1 + static_cast<int32_t>(rng() % 700);
+    const int32_t h = 1 + static_cast<int32_t>(rng() % 700);
+    Canvas c(w, h);
+    const int shapes = static_cast<int>(rng() % 60);
+    for (int k = 0; k < shapes; ++k) {
+      const int32_t x = static_cast<int32_t>(rng() % (w + 20)) - 10;
+      const int32_t y = static_cast<int32_t>(rng() % (h + 20)) - 10;
+      const int32_t sw = 1 + static_cast<int32_t>(rng() % (k % 7 == 0 ? w + 1 : 20));
+      const int32_t sh = 1 + static_cast<int32_t>(rng() % (k % 5 == 0 ? h + 1 : 20));
+      c.Fill(x, y, x + sw - 1, y + sh - 1, static_cast<uint8_t>(1 + rng() % 255));
+    }
+    const int noise = static_cast<int>(rng() % 2000);
+    for (int k = 0; k < noise; ++k) c.ink[rng() % c.ink.size()] = static_cast<uint8_t>(rng() % 256);
+    if (round % 2 == 0) {
+      for (int k = static_cast<int>(rng() % 30); k > 0; --k) {
+        const int32_t x0 = static_cast<int32_t>(rng() % (w + 200)) - 100;
+        const int32_t y0 = static_cast<int32_t>(rng() % (h + 200)) - 100;
+        c.words.push_back({x0, y0, x0 + static_cast<int32_t>(rng() % 300) - 50,
+                           y0 + static_cast<int32_t>(rng() % 100) - 20,
+                           static_cast<int32_t>(rng() % 5) - 1});
+      }
+    }
+    const int32_t view = 1 + static_cast<int32_t>(rng() % 300);
+    const int32_t rows = 1 + static_cast<int32_t>(rng() % 400);
+    Laid laid;
+    LayOut(c, laid, round % 2 == 1, view, rows);
+    ExpectPartition(laid.reflow);
+    std::map<int32_t, int> shown;
+    for (const auto& placed : laid.placed)
+      for (const PlacedItem& p : placed) ++shown[p.item];
+    EXPECT_EQ(static_cast<int32_t>(shown.size()), laid.reflow.ItemCount());
+    for (const auto& [item, times] : shown) EXPECT_EQ(times, 1) << "item " << item;
+    for (int32_t start : {laid.reflow.ItemCount(), laid.reflow.ItemCount() / 2, 0}) {
+      laid.reflow.upMarker = start;
+      FitPreviousBookScreen(laid.reflow, view, rows);
+      EXPECT_TRUE(laid.reflow.upMarker < start || start == 0);
+    }
+  }
 }
 
 // Corpus pages with text layers: screens exactly the view, every component once, baselines of
