@@ -78,9 +78,6 @@ class ScreenBuilder {
       s.height = std::clamp(static_cast<int32_t>(std::lround(h * s.scale)), 1, availHeight_);
       s.ascent = static_cast<int32_t>(std::lround((r.y1 - b.baseline) * s.scale));
     }
-    // A piece wholly above or below its line's baseline (a mark that joined the line) still
-    // hangs from a row of its own, so that a line is never taller than its items.
-    s.ascent = std::clamp(s.ascent, 0, s.height - 1);
     return s;
   }
 
@@ -178,6 +175,11 @@ int32_t ScreenBuilder::Run(int32_t start) {
       slots[0].dropHyphen = false;
       slots[0].width = Measure(i, 1.0).width;
       j = i + 1;
+      extent();
+    }
+    if (ascent + descent + 1 > availHeight_) {
+      // One item far off its line's baseline: it hangs from its own rows instead.
+      slots[0].ascent = std::clamp(slots[0].ascent, 0, slots[0].height - 1);
       extent();
     }
     int32_t baseline;
