@@ -221,8 +221,44 @@ void ReadingOrder(const std::vector<Line>& lines, std::vector<int32_t> set, int3
     ReadingOrder(lines, std::move(lower), gutter, order, depth + 1);
     return;
   }
-  // Parts that overlap both ways (a line beside a picture that reaches into it): top first.
-  order.insert(order.end(), set.begin(), set.end());
+  // No cut: something reaches over the rest. A block that holds other parts (the rules of a
+  // table) comes first and what it holds is read row by row, left to right; the others are
+  // ordered again on their own, top first when nothing cuts them either.
+  std::vector<int32_t> frames, held, others;
+  for (int32_t i : set) {
+    if (!lines[i].block) continue;
+    int32_t inside = 0;
+    for (int32_t k : set)
+      if (k != i && lines[k].box.Inside(lines[i].box)) ++inside;
+    if (inside >= 2) frames.push_back(i);
+  }
+  for (int32_t i : set) {
+    if (std::find(frames.begin(), frames.end(), i) != frames.end()) continue;
+    bool inFrame = false;
+    for (int32_t f : frames) inFrame = inFrame || lines[i].box.Inside(lines[f].box);
+    (inFrame ? held : others).push_back(i);
+  }
+  if (frames.empty()) {
+    order.insert(order.end(), set.begin(), set.end());
+    return;
+  }
+  order.insert(order.end(), frames.begin(), frames.end());
+  // Rows: parts whose rows overlap the row's first part by half of the shorter one.
+  for (size_t k = 0; k < held.size();) {
+    const Box& first = lines[held[k]].box;
+    size_t end = k + 1;
+    while (end < held.size()) {
+      const Box& b = lines[held[end]].box;
+      const int32_t shared = Overlap(first.y0, first.y1, b.y0, b.y1);
+      if (shared * 2 < std::min(first.Height(), b.Height())) break;
+      ++end;
+    }
+    std::sort(held.begin() + k, held.begin() + end,
+              [&](int32_t a, int32_t b) { return lines[a].box.x0 < lines[b].box.x0; });
+    order.insert(order.end(), held.begin() + k, held.begin() + end);
+    k = end;
+  }
+  if (!others.empty()) ReadingOrder(lines, std::move(others), gutter, order, depth + 1);
 }
 
 // A hyphen ending `word`: its rightmost component, a short dash at half the x-height.

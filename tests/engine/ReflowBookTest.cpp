@@ -224,6 +224,27 @@ TEST(ReflowBook, LettersTouchingARuleStayWithTheirWords) {
   }
 }
 
+TEST(ReflowBook, ATableIsReadRowByRowAfterItsRules) {
+  // Three rows of two cells inside rules; the right cells stand a row higher than the left
+  // ones by a pixel, which must not put them first.
+  Canvas c(500, 300);
+  for (int32_t y : {250, 220, 190, 160}) c.Fill(20, y, 420, y);
+  for (int32_t x : {20, 120, 420}) c.Fill(x, 160, x, 250);
+  for (int32_t row = 0; row < 3; ++row) {
+    const int32_t baseline = 228 - 30 * row;
+    c.words.push_back(c.Word(30, baseline, 4));
+    c.words.push_back(c.Word(130, baseline + 1, 6));
+  }
+  Laid laid;
+  LayOut(c, laid);
+  std::vector<int32_t> lefts;
+  for (const ReflowItem& item : laid.reflow.items)
+    if (item.kind == kReflowWord) lefts.push_back(item.x0);
+  EXPECT_EQ(lefts, (std::vector<int32_t>{30, 130, 30, 130, 30, 130}));
+  ASSERT_FALSE(laid.reflow.items.empty());
+  EXPECT_EQ(laid.reflow.items[0].kind, kReflowPicture) << "the rules come first";
+}
+
 TEST(ReflowBook, ParagraphsComeFromIndentsAndShortLines) {
   Canvas c(600, 400);
   // Column 20..~400. Line 2 ends short (its next line's first word would have fitted), line
