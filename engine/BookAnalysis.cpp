@@ -322,6 +322,10 @@ std::vector<std::vector<int32_t>> ChainIntoLines(std::span<const Box> units, int
   std::stable_sort(byLeft.begin(), byLeft.end(),
                    [&](int32_t a, int32_t b) { return units[a].x0 < units[b].x0; });
   std::vector<std::vector<int32_t>> lines;
+  // Per line: the last member at least half as tall as its tallest (rows are compared with it,
+  // so that a dot or a comma at a line's end does not decide where the line goes), the
+  // tallest height and the rightmost column reached.
+  std::vector<int32_t> anchor, tallest, reach;
   std::vector<int32_t> open;  // lines that may still grow
   for (int32_t u : byLeft) {
     const Box& b = units[u];
@@ -330,9 +334,9 @@ std::vector<std::vector<int32_t>> ChainIntoLines(std::span<const Box> units, int
     size_t keep = 0;
     for (size_t k = 0; k < open.size(); ++k) {
       const int32_t l = open[k];
-      const Box& last = units[lines[l].back()];
-      if (last.x1 < b.x0 - maxGap) continue;  // left behind for good: units come by left edge
+      if (reach[l] < b.x0 - maxGap) continue;  // left behind for good: units come by left edge
       open[keep++] = l;
+      const Box& last = units[anchor[l]];
       const int32_t ov = Overlap(b.y0, b.y1, last.y0, last.y1);
       const int32_t shorter = std::min(b.Height(), last.Height());
       if (ov * 2 < shorter) continue;
@@ -346,9 +350,15 @@ std::vector<std::vector<int32_t>> ChainIntoLines(std::span<const Box> units, int
     if (best < 0) {
       best = static_cast<int32_t>(lines.size());
       lines.emplace_back();
+      anchor.push_back(u);
+      tallest.push_back(b.Height());
+      reach.push_back(b.x1);
       open.push_back(best);
     }
     lines[best].push_back(u);
+    reach[best] = std::max(reach[best], b.x1);
+    tallest[best] = std::max(tallest[best], b.Height());
+    if (b.Height() * 2 >= tallest[best]) anchor[best] = u;
   }
   return lines;
 }
@@ -441,9 +451,14 @@ void PageBuilder::Finish(Line& line, bool mergeFragments) {
     for (size_t i = 1; i < line.words.size(); ++i) {
       Word& w = line.words[i];
       Word& prev = merged.back();
-      if (w.kind == prev.kind && w.box.x0 - prev.box.x1 - 1 < close) {
+      // Boxes of the text layer that meet end to start cut one word in two ("necessaril" "y").
+      const bool boxesMeet =
+          prev.boxRight >= 0 && w.boxLeft >= 0 && std::abs(w.boxLeft - prev.boxRight) <= 1;
+      const int32_t gap = w.box.x0 - prev.box.x1 - 1;
+      if (w.kind == prev.kind && (gap < close || (boxesMeet && gap * 20 < line.xHeight * 9))) {
         prev.comps.insert(prev.comps.end(), w.comps.begin(), w.comps.end());
         prev.box = prev.box.Union(w.box);
+        prev.boxRight = w.boxRight;
       } else {
         merged.push_back(std::move(w));
       }
@@ -761,7 +776,10 @@ bool AnalyseBook(ReflowData& reflow, const uint8_t* ink, int32_t width, int32_t 
       std::vector<Word> found;
       for (size_t b = 0; b < boxes.size(); ++b) {
         if (owned[b].empty()) continue;
+        const size_t first = found.size();
         SplitBox(comps, owned[b], std::max(1, words[b].words), page->xHeight, found);
+        found[first].boxLeft = words[b].xMin;
+        found.back().boxRight = words[b].xMax;
       }
       for (Word& w : found) {
         w.box = BoxOf(comps.components[w.comps[0]]);

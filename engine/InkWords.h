@@ -31,6 +31,9 @@ struct Word {
   std::vector<int32_t> comps;
   Box box;
   int32_t kind = 0;  // kReflowWord, kReflowPicture or kReflowInkWord
+  // The text-layer box it was cut from (left and right columns), when it ends or starts it.
+  int32_t boxLeft = -1;   // set on the first piece of a box
+  int32_t boxRight = -1;  // set on the last piece of a box
 };
 
 // A line of the page (or a block set on its own, `block`), words left to right.
