@@ -224,6 +224,31 @@ TEST(ReflowBook, LettersTouchingARuleStayWithTheirWords) {
   }
 }
 
+TEST(ReflowBook, AWordCutIntoSeveralTextBoxesIsOneWord) {
+  // "ab necessarily": the text layer cuts the second word into three boxes that meet end to
+  // start. Its last two letters before the "y" touch (one component, owned by the first box),
+  // so the middle box holds only the dot of an "i"; the last letter hangs below the line.
+  Canvas c(500, 200);
+  c.words.push_back(c.Word(20, 150, 2));
+  const TextWordBox word = c.Word(50, 150, 10, 1u << 7, 1u << 9);  // an "l" before the "i"
+  c.Fill(50 + 8 * 7 + 6, 150, 50 + 8 * 8 - 1, 152);  // the last two letters before y touch
+  c.Fill(50 + 8 * 8 + 2, 150 + kXh + 2, 50 + 8 * 8 + 3, 150 + kXh + 3);  // the dot
+  const int32_t cut1 = 50 + 8 * 8 + 1;
+  const int32_t cut2 = 50 + 8 * 9 - 1;
+  c.words.push_back({word.xMin, word.yMin, cut1, word.yMax, 1});
+  c.words.push_back({cut1 + 1, word.yMin, cut2, word.yMax + 4, 1});
+  c.words.push_back({cut2 + 1, word.yMin, word.xMax, word.yMax, 1});
+  c.Line(20, 120, {3, 4});
+  Laid laid;
+  LayOut(c, laid);
+  ExpectPartition(laid.reflow);
+  ASSERT_EQ(laid.reflow.ItemCount(), 4);
+  const ReflowItem& joined = laid.reflow.items[1];
+  EXPECT_EQ(joined.x0, word.xMin);
+  EXPECT_EQ(joined.x1, word.xMax);
+  EXPECT_EQ(laid.reflow.book->items[1].flags & kBookLineStart, 0u) << "it continues its line";
+}
+
 TEST(ReflowBook, ATableIsReadRowByRowAfterItsRules) {
   // Three rows of two cells inside rules; the right cells stand a row higher than the left
   // ones by a pixel, which must not put them first.
