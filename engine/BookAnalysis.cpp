@@ -76,7 +76,7 @@ class BoxGrid {
 // columns of its letters; marks too small to lead (dots, accents, commas) go with the piece
 // nearest to them, so that an i's dot never stands as a word of its own.
 void SplitBox(const InkComponents& ink, std::vector<int32_t>& comps, int32_t count, int32_t xHeight,
-              std::vector<Word>& out) {
+              std::vector<Word>& out, std::vector<int32_t>& loose) {
   std::sort(comps.begin(), comps.end(),
             [&](int32_t a, int32_t b) { return ink.components[a].xMin < ink.components[b].xMin; });
   std::vector<int32_t> letters, marks;
@@ -98,10 +98,12 @@ void SplitBox(const InkComponents& ink, std::vector<int32_t>& comps, int32_t cou
     std::stable_sort(gaps.begin(), gaps.end(),
                      [](const auto& a, const auto& b) { return a.first > b.first; });
     // A gap no wider than letters stand apart is not cut even when the text layer counts
-    // more words than there are wider gaps (words that touch at this resolution).
+    // more words than there are wider gaps (words that touch at this resolution), unless it
+    // is wider than the box's usual gap (tight type at a low resolution).
+    const int32_t usual = gaps[gaps.size() / 2].first;
     const int32_t letterGap = std::max(2, xHeight * 3 / 10);
     for (size_t g = 0; g < gaps.size() && cuts.size() + 1 < static_cast<size_t>(count); ++g)
-      if (gaps[g].first > letterGap || gaps[g].first * 2 > gaps[0].first)
+      if (gaps[g].first > letterGap || (gaps[g].first >= 2 && gaps[g].first > usual))
         cuts.push_back(gaps[g].second);
     std::sort(cuts.begin(), cuts.end());
   }
@@ -128,7 +130,13 @@ void SplitBox(const InkComponents& ink, std::vector<int32_t>& comps, int32_t cou
         best = i;
       }
     }
-    out[best].comps.push_back(m);
+    // A mark well apart from every letter of its box (a full stop the text layer gave to
+    // the next word) is placed with the leftovers, beside whatever word it touches.
+    if (bestGap > std::max(2, xHeight / 2)) {
+      loose.push_back(m);
+    } else {
+      out[best].comps.push_back(m);
+    }
   }
 }
 
@@ -777,7 +785,7 @@ bool AnalyseBook(ReflowData& reflow, const uint8_t* ink, int32_t width, int32_t 
       for (size_t b = 0; b < boxes.size(); ++b) {
         if (owned[b].empty()) continue;
         const size_t first = found.size();
-        SplitBox(comps, owned[b], std::max(1, words[b].words), page->xHeight, found);
+        SplitBox(comps, owned[b], std::max(1, words[b].words), page->xHeight, found, leftovers);
         found[first].boxLeft = words[b].xMin;
         found.back().boxRight = words[b].xMax;
       }
