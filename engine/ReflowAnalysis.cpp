@@ -201,7 +201,10 @@ bool AnalysePage(PageImage& page, ReflowStyle style) {
   if (style == ReflowStyle::kPlain) return AnalysePage(page);
   if (!page.reflow) return true;
   ReflowData& reflow = *page.reflow;
-  if (reflow.style == ReflowStyle::kBook && reflow.book) return true;
+  // Items rebuilt since (CollectItems) no longer match the book structure: analyse again.
+  if (reflow.style == ReflowStyle::kBook && reflow.book &&
+      reflow.book->items.size() == reflow.items.size())
+    return true;
   const uint8_t* ink = InkOf(page);
   if (ink == nullptr) return true;
   const std::vector<TextWordBox> words = CollectTextWordBoxes(page.text.get());

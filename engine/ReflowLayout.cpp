@@ -235,7 +235,7 @@ ReflowScreen LayoutReflowScreen(PageImage& page, ReflowStyle style, int32_t view
   const uint8_t* ink = CompleteInk(page);
   if (ink == nullptr) return screen;
   ReflowData& reflow = *page.reflow;
-  if (reflow.style != ReflowStyle::kBook || !reflow.book) AnalysePage(page, style);
+  AnalysePage(page, style);  // nothing to do when the page was analysed in this style
   screen.pixels =
       LayoutBookItems(reflow, ink, page.width, page.height, viewWidth, viewHeight, placed);
   if (screen.pixels) {
@@ -253,7 +253,7 @@ void FitPreviousScreen(PageImage& page, ReflowStyle style, int32_t viewWidth, in
     return;
   }
   if (!page.reflow) return;
-  if (page.reflow->style != ReflowStyle::kBook || !page.reflow->book) AnalysePage(page, style);
+  AnalysePage(page, style);
   FitPreviousBookScreen(*page.reflow, viewWidth, viewHeight);
 }
 

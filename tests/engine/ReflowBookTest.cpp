@@ -606,6 +606,10 @@ TEST(ReflowBook, ThePlainStyleIsUnchangedBesideTheBookStyle) {
   EXPECT_EQ(page->reflow->style, ReflowStyle::kBook);
   EXPECT_EQ(page->reflow->upMarker, 0);
 
+  // The plain item list rebuilt over a book-style analysis: the book style analyses again.
+  ASSERT_TRUE(CollectItems(*page));
+  EXPECT_TRUE(LayoutReflowScreen(*page, ReflowStyle::kBook, kView, kViewRows).pixels);
+
   page->reflow->upMarker = 0;
   const ReflowScreen again = LayoutReflowScreen(*page, ReflowStyle::kPlain, kView, kViewRows);
   ASSERT_TRUE(again.pixels);
