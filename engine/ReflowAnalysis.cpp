@@ -1,5 +1,6 @@
 #include "engine/ReflowAnalysis.h"
 
+#include "engine/BookAnalysis.h"
 #include "engine/PageImage.h"
 #include "engine/TextTree.h"
 
@@ -179,6 +180,12 @@ const uint8_t* InkOf(const PageImage& page) {
 bool AnalysePage(PageImage& page) {
   if (!page.reflow) return true;
   ReflowData& reflow = *page.reflow;
+  if (reflow.style != ReflowStyle::kPlain) {
+    reflow.items.clear();
+    reflow.book.reset();
+    reflow.analysis.reset();
+    reflow.style = ReflowStyle::kPlain;
+  }
   if (!page.text) {
     reflow.analysis.reset();
     return true;
@@ -188,6 +195,20 @@ bool AnalysePage(PageImage& page) {
   const std::vector<WordBox> words = CollectWords(page.text.get());
   if (words.empty() && page.text->Count(kZoneWord) > 0) return false;
   return AnalyseInk(reflow, ink, page.width, page.height, words);
+}
+
+bool AnalysePage(PageImage& page, ReflowStyle style) {
+  if (style == ReflowStyle::kPlain) return AnalysePage(page);
+  if (!page.reflow) return true;
+  ReflowData& reflow = *page.reflow;
+  // Items rebuilt since (CollectItems) no longer match the book structure: analyse again.
+  if (reflow.style == ReflowStyle::kBook && reflow.book &&
+      reflow.book->items.size() == reflow.items.size())
+    return true;
+  const uint8_t* ink = InkOf(page);
+  if (ink == nullptr) return true;
+  const std::vector<TextWordBox> words = CollectTextWordBoxes(page.text.get());
+  return AnalyseBook(reflow, ink, page.width, page.height, words);
 }
 
 bool CollectItems(PageImage& page) {

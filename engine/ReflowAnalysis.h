@@ -46,6 +46,13 @@ std::vector<WordBox> CollectWords(const TextTree* text);
 // buffer could not be allocated (the page then keeps its word items, see AnalyseInk).
 bool AnalysePage(PageImage& page);
 
+// AnalysePage in the given style. The plain style is AnalysePage above. The book style
+// (AnalyseBook) needs only the ink buffer: a page without words in its text layer is read from
+// its ink. A page analysed in the other style is analysed again, its markers then belong to the
+// other style's items (see ReflowData::markerStyle). Returns false only when the memory is not
+// there.
+bool AnalysePage(PageImage& page, ReflowStyle style);
+
 // Rebuilds the page's item list from its text tree and, if it has one, its analysis.
 // No text tree gives no items; a page without reflow fields is left alone.
 // Returns false when the list cannot be allocated (the page then has no items).

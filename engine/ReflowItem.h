@@ -7,6 +7,7 @@ namespace quillet {
 // Kinds of a ReflowItem.
 inline constexpr int32_t kReflowWord = 0;     // a word zone of the text layer
 inline constexpr int32_t kReflowPicture = 1;  // ink found by the analysis between the words
+inline constexpr int32_t kReflowInkWord = 2;  // a word found in the ink of a page without text
 
 // One element of a reflowed page, in ink-buffer pixels (rows count from the bottom).
 // The rectangle is inclusive and lies inside the ink buffer.

@@ -1,6 +1,7 @@
 #include "engine/ReflowLayout.h"
 
 #include "engine/PageImage.h"
+#include "engine/ReflowAnalysis.h"
 
 #include <algorithm>
 #include <cstring>
@@ -186,6 +187,12 @@ std::unique_ptr<uint8_t[]> LayoutReflow(PageImage& page, int32_t viewWidth, int3
     return nullptr;
   if (page.ink.size() < static_cast<size_t>(page.width) * static_cast<size_t>(page.height))
     return nullptr;
+  ReflowData& reflow = *page.reflow;
+  if (reflow.style != ReflowStyle::kPlain) AnalysePage(page);
+  if (reflow.markerStyle != ReflowStyle::kPlain) {
+    reflow.upMarker = reflow.downMarker = -1;
+    reflow.markerStyle = ReflowStyle::kPlain;
+  }
   return LayoutReflowItems(*page.reflow, page.ink.data(), page.width, page.height, viewWidth,
                            viewHeight, gapLimit, lineSpacing, usedWidth, usedHeight);
 }
@@ -193,7 +200,61 @@ std::unique_ptr<uint8_t[]> LayoutReflow(PageImage& page, int32_t viewWidth, int3
 void FitPreviousScreen(PageImage& page, int32_t viewWidth, int32_t viewHeight, int32_t gapLimit,
                        int32_t lineSpacing) {
   if (!page.reflow) return;
+  ReflowData& reflow = *page.reflow;
+  if (reflow.markerStyle != ReflowStyle::kPlain) {
+    reflow.upMarker = reflow.downMarker = -1;
+    reflow.markerStyle = ReflowStyle::kPlain;
+  }
   FitPreviousReflowScreen(*page.reflow, viewWidth, viewHeight, gapLimit, lineSpacing);
+}
+
+namespace {
+
+// The ink buffer when it is complete, else null.
+const uint8_t* CompleteInk(const PageImage& page) {
+  if (page.ink.empty() || page.width <= 0 || page.height <= 0) return nullptr;
+  const size_t size = static_cast<size_t>(page.width) * static_cast<size_t>(page.height);
+  return page.ink.size() >= size ? page.ink.data() : nullptr;
+}
+
+}  // namespace
+
+ReflowScreen LayoutReflowScreen(PageImage& page, ReflowStyle style, int32_t viewWidth,
+                                int32_t viewHeight, std::vector<PlacedItem>* placed) {
+  ReflowScreen screen;
+  if (!page.reflow) return screen;
+  if (style == ReflowStyle::kPlain) {
+    screen.pixels = LayoutReflow(page, viewWidth, viewHeight, kReflowGapLimit, kReflowLineSpacing,
+                                 screen.usedWidth, screen.usedHeight);
+    if (screen.pixels) {
+      screen.stride = page.width;
+      screen.rows = page.height;
+    }
+    return screen;
+  }
+  const uint8_t* ink = CompleteInk(page);
+  if (ink == nullptr) return screen;
+  ReflowData& reflow = *page.reflow;
+  AnalysePage(page, style);  // nothing to do when the page was analysed in this style
+  screen.pixels =
+      LayoutBookItems(reflow, ink, page.width, page.height, viewWidth, viewHeight, placed);
+  if (screen.pixels) {
+    screen.stride = viewWidth;
+    screen.rows = viewHeight;
+    screen.usedWidth = viewWidth;
+    screen.usedHeight = viewHeight;
+  }
+  return screen;
+}
+
+void FitPreviousScreen(PageImage& page, ReflowStyle style, int32_t viewWidth, int32_t viewHeight) {
+  if (style == ReflowStyle::kPlain) {
+    FitPreviousScreen(page, viewWidth, viewHeight, kReflowGapLimit, kReflowLineSpacing);
+    return;
+  }
+  if (!page.reflow) return;
+  AnalysePage(page, style);
+  FitPreviousBookScreen(*page.reflow, viewWidth, viewHeight);
 }
 
 }  // namespace quillet

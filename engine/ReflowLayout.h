@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/BookLayout.h"
 #include "engine/ReflowData.h"
 
 namespace quillet {
@@ -42,5 +43,24 @@ std::unique_ptr<uint8_t[]> LayoutReflow(PageImage& page, int32_t viewWidth, int3
 // FitPreviousReflowScreen on the page's items; nothing for a page without reflow fields.
 void FitPreviousScreen(PageImage& page, int32_t viewWidth, int32_t viewHeight, int32_t gapLimit,
                        int32_t lineSpacing);
+
+// One reflowed screen in either style.
+struct ReflowScreen {
+  std::unique_ptr<uint8_t[]> pixels;  // luminance, top row first, 255 white; null: no screen
+  int32_t stride = 0;                 // bytes per row: the page's width (plain), the view's (book)
+  int32_t rows = 0;                   // rows in the buffer
+  int32_t usedWidth = 0;              // what the screen uses (always the view in the book style)
+  int32_t usedHeight = 0;
+};
+
+// The next screen of a page in `style`, from the up marker on, with the viewer's constants in
+// the plain style; the page is (re)analysed first when it was not analysed in that style.
+// Markers set under the other style start the page at its first item. `placed`, in the book
+// style, receives every item placed.
+ReflowScreen LayoutReflowScreen(PageImage& page, ReflowStyle style, int32_t viewWidth,
+                                int32_t viewHeight, std::vector<PlacedItem>* placed = nullptr);
+
+// FitPreviousScreen in `style` (the viewer's constants in the plain style).
+void FitPreviousScreen(PageImage& page, ReflowStyle style, int32_t viewWidth, int32_t viewHeight);
 
 }  // namespace quillet

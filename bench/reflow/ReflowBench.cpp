@@ -1,6 +1,7 @@
-// Analysis plus layout of every screen of a page, against the mask rendering of the same page
-// at the same resolution, on corpus pages with text layers ($QUILLET_CORPUS; resolution from
-// $QUILLET_BENCH_DPI, default 100). BM_Render/<page> and BM_ReflowPage/<page> pair up.
+// Analysis plus layout of a page (plain style: first screen and every screen; book style: first
+// screen), against the mask rendering of the same page at the same resolution, on corpus pages
+// ($QUILLET_CORPUS; resolution from $QUILLET_BENCH_DPI, default 100). BM_Render/<page> and
+// BM_ReflowPage/<page> pair up.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -49,6 +50,7 @@ void RenderPage(benchmark::State& state, Document* doc, int32_t page, int32_t dp
 
 void ResetReflow(PageImage* image) {
   image->reflow->analysis.reset();
+  image->reflow->book.reset();
   image->reflow->items.clear();
   image->reflow->upMarker = image->reflow->downMarker = -1;
 }
@@ -64,6 +66,18 @@ void ReflowPage(benchmark::State& state, PageImage* image) {
                      usedWidth, usedHeight);
     benchmark::DoNotOptimize(pixels.get());
   }
+}
+
+// The same for the book style: its analysis and its first screen.
+void ReflowBookPage(benchmark::State& state, PageImage* image) {
+  for (auto _ : state) {
+    ResetReflow(image);
+    AnalysePage(*image, ReflowStyle::kBook);
+    const ReflowScreen screen =
+        LayoutReflowScreen(*image, ReflowStyle::kBook, kViewWidth, kViewHeight);
+    benchmark::DoNotOptimize(screen.pixels.get());
+  }
+  state.SetLabel(std::to_string(image->reflow->ItemCount()) + " items");
 }
 
 // Analysis from scratch, then every screen of the page as paging forward lays it out.
@@ -103,7 +117,7 @@ int main(int argc, char** argv) {
   const std::vector<Source> sources = {
       {"DjVu3Spec_5-10.djvu", "spec", {0, 1, 2, 3, 4, 5}},
       {"ccitt_2.djvu", "ccitt", {0}},
-      {"czech_1-3.djvu", "czech", {1, 2}},
+      {"czech_1-3.djvu", "czech", {0, 1, 2}},  // page 1 has no text layer
       {"carte.djvu", "carte", {0}},
   };
   for (const Source& source : sources) {
@@ -118,13 +132,19 @@ int main(int argc, char** argv) {
     for (int32_t page : source.pages) {
       int32_t resolution = dpi;
       PageImage* image = doc->GetPage(page, false, resolution, PageImage::WithReflow());
-      if (image == nullptr || !image->text || image->ink.empty() || !image->reflow) continue;
+      // Pages without a text layer are measured in the book style only (read from the ink).
+      if (image == nullptr || image->ink.empty() || !image->reflow) continue;
       const std::string name = std::string(source.label) + "-p" + std::to_string(page + 1);
       benchmark::RegisterBenchmark(("BM_Render/" + name).c_str(), RenderPage, doc.get(), page, dpi)
           ->Unit(benchmark::kMicrosecond);
-      benchmark::RegisterBenchmark(("BM_ReflowPage/" + name).c_str(), ReflowPage, image)
-          ->Unit(benchmark::kMicrosecond);
-      benchmark::RegisterBenchmark(("BM_ReflowAllScreens/" + name).c_str(), ReflowAllScreens, image)
+      if (image->text) {
+        benchmark::RegisterBenchmark(("BM_ReflowPage/" + name).c_str(), ReflowPage, image)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("BM_ReflowAllScreens/" + name).c_str(), ReflowAllScreens,
+                                     image)
+            ->Unit(benchmark::kMicrosecond);
+      }
+      benchmark::RegisterBenchmark(("BM_ReflowBookPage/" + name).c_str(), ReflowBookPage, image)
           ->Unit(benchmark::kMicrosecond);
     }
     Documents().push_back(std::move(doc));

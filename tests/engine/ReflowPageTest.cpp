@@ -309,7 +309,8 @@ TEST_F(ReflowPage, ExportWritesEveryScreenOfEveryPage) {
   const std::filesystem::path out = dir_.file("screens");
 
   const std::vector<std::string> argv = {tool,  "reflow",   book.string(), "-p", "1-3",       "-d",
-                                         "100", "--screen", "240x320",     "-o", out.string()};
+                                         "100", "--screen", "240x320",     "-o", out.string(),
+                                         "--style", "plain"};
   const fixture::CommandResult r = fixture::runCommand(argv);
   // The page without a text layer gives nothing to reflow, which fails the run; the other
   // pages are written all the same.

@@ -8,7 +8,9 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
+#include "engine/BookLayout.h"
 #include "engine/Document.h"
 #include "engine/PageImage.h"
 #include "engine/ReflowAnalysis.h"
@@ -23,7 +25,8 @@ constexpr int32_t kMaxScreenSide = 8192;
 
 int Usage(const std::string& problem) {
   return UsageError(problem,
-                    "usage: quillet-render reflow FILE -p N[-M] [-d DPI] --screen WxH -o DIR\n");
+                    "usage: quillet-render reflow FILE -p N[-M] [-d DPI] --screen WxH -o DIR "
+                    "[--style book|plain] [--boxes]\n");
 }
 
 struct ReflowOptions {
@@ -34,18 +37,33 @@ struct ReflowOptions {
   int32_t dpi = 100;
   int32_t screenWidth = 0;
   int32_t screenHeight = 0;
+  ReflowStyle style = ReflowStyle::kBook;
+  bool boxes = false;
 };
+
+const char* KindName(int32_t kind) {
+  switch (kind) {
+    case kReflowWord:
+      return "word";
+    case kReflowPicture:
+      return "picture";
+    case kReflowInkWord:
+      return "ink word";
+    default:
+      return "other";
+  }
+}
 
 // A screen as the reader would see it: at least the view's size, larger when a tall or wide
 // item made the layout larger; outside the page buffer the ground is mid-gray.
-bool WriteScreen(const std::string& path, const uint8_t* pixels, const PageImage& page,
-                 int32_t width, int32_t height) {
+bool WriteScreen(const std::string& path, const ReflowScreen& screen, int32_t width,
+                 int32_t height) {
   return WriteImage(path, width, height, 1, [&](int32_t y, uint8_t* row) {
     std::fill(row, row + width, static_cast<uint8_t>(128));
-    if (y >= page.height) return;
-    const int32_t n = std::min(width, page.width);
-    std::copy(pixels + static_cast<size_t>(y) * page.width,
-              pixels + static_cast<size_t>(y) * page.width + n, row);
+    if (y >= screen.rows) return;
+    const int32_t n = std::min(width, screen.stride);
+    const uint8_t* line = screen.pixels.get() + static_cast<size_t>(y) * screen.stride;
+    std::copy(line, line + n, row);
   });
 }
 
@@ -87,6 +105,17 @@ int RunReflow(int argc, char** argv) {
       o.screenWidth = w;
       o.screenHeight = h;
       haveScreen = true;
+    } else if (arg == "--style" && hasValue) {
+      const std::string_view v = argv[++i];
+      if (v == "book") {
+        o.style = ReflowStyle::kBook;
+      } else if (v == "plain") {
+        o.style = ReflowStyle::kPlain;
+      } else {
+        return Usage("--style wants book or plain");
+      }
+    } else if (arg == "--boxes") {
+      o.boxes = true;
     } else if (arg == "-o" && hasValue) {
       o.dir = argv[++i];
     } else if (!arg.empty() && arg[0] != '-' && o.file.empty()) {
@@ -101,6 +130,7 @@ int RunReflow(int argc, char** argv) {
   if (!havePages) return Usage("no pages given (-p N or -p N-M)");
   if (!haveScreen) return Usage("no screen size given (--screen WxH)");
   if (o.dir.empty()) return Usage("no output folder given (-o DIR)");
+  if (o.boxes && o.style != ReflowStyle::kBook) return Usage("--boxes needs the book style");
 
   Document doc;
   if (!doc.Open("file://" + o.file)) return Fail("cannot open " + o.file);
@@ -122,9 +152,9 @@ int RunReflow(int argc, char** argv) {
       status = Fail("page " + std::to_string(page + 1) + " cannot be decoded");
       continue;
     }
-    if (!AnalysePage(*image)) {
-      std::fprintf(stderr, "quillet-render: page %d: not enough memory for picture blocks\n",
-                   page + 1);
+    if (!AnalysePage(*image, o.style)) {
+      std::fprintf(stderr, "quillet-render: page %d: not enough memory to analyse it%s\n", page + 1,
+                   o.style == ReflowStyle::kPlain ? " for picture blocks" : "");
     }
     ReflowData& reflow = *image->reflow;
     int32_t pictures = 0;
@@ -133,24 +163,33 @@ int RunReflow(int argc, char** argv) {
     // Forward paging as the reader does it: each screen starts where the last one stopped,
     // and the page is done once its last item has been shown.
     int32_t screens = 0;
+    std::vector<PlacedItem> placed;
     while (true) {
-      int32_t usedWidth = 0;
-      int32_t usedHeight = 0;
-      std::unique_ptr<uint8_t[]> pixels =
-          LayoutReflow(*image, o.screenWidth, o.screenHeight, kReflowGapLimit, kReflowLineSpacing,
-                       usedWidth, usedHeight);
-      if (!pixels) break;
+      placed.clear();
+      const ReflowScreen screen = LayoutReflowScreen(*image, o.style, o.screenWidth, o.screenHeight,
+                                                     o.boxes ? &placed : nullptr);
+      if (!screen.pixels) break;
       const std::string path = ScreenPath(o.dir, ++screenNumber);
-      if (!WriteScreen(path, pixels.get(), *image, std::max(o.screenWidth, usedWidth),
-                       std::max(o.screenHeight, usedHeight))) {
+      if (!WriteScreen(path, screen, std::max(o.screenWidth, screen.usedWidth),
+                       std::max(o.screenHeight, screen.usedHeight))) {
         return Fail("cannot write " + path);
       }
       ++screens;
+      for (const PlacedItem& p : placed) {
+        const ReflowItem& item = reflow.items[p.item];
+        std::printf("box %d %d %d %d %d %d %d %d %d %d %d %s%s\n", screenNumber, p.item, item.x0,
+                    item.y0, item.x1, item.y1, p.x, p.y, p.width, p.height, p.baseline,
+                    KindName(item.kind), p.scaled ? " scaled" : "");
+      }
       if (reflow.downMarker >= reflow.ItemCount()) break;
       reflow.upMarker = reflow.downMarker;
     }
+    const bool fromInk = o.style == ReflowStyle::kBook && reflow.book && reflow.book->fromInk;
     std::printf("page %d items %d pictures %d screens %d%s\n", page + 1, reflow.ItemCount(),
-                pictures, screens, image->text ? "" : " (no text layer)");
+                pictures, screens,
+                image->text
+                    ? (fromInk ? " (no words in the text layer: read from the ink)" : "")
+                    : (fromInk ? " (no text layer: read from the ink)" : " (no text layer)"));
     // Screens are written as they are made; no page needs to stay rendered.
     doc.Cache().Clear();
     if (screens == 0) {

@@ -1,0 +1,283 @@
+#include "engine/InkComponents.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace quillet {
+
+namespace {
+
+// Root of a label in the union-find forest, halving the path on the way.
+int32_t Root(std::vector<int32_t>& parent, int32_t i) {
+  while (parent[i] != i) {
+    parent[i] = parent[parent[i]];
+    i = parent[i];
+  }
+  return i;
+}
+
+void Join(std::vector<int32_t>& parent, int32_t a, int32_t b) {
+  a = Root(parent, a);
+  b = Root(parent, b);
+  if (a == b) return;
+  // The older run stays the root, so a component is numbered by its first run.
+  if (a < b)
+    parent[b] = a;
+  else
+    parent[a] = b;
+}
+
+// Bit i set when p[i] is ink, for the first n <= 64 bytes of p.
+uint64_t InkBits(const uint8_t* p, int32_t n) {
+  uint64_t bits = 0;
+  int32_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const uint32_t blank = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
+    bits |= static_cast<uint64_t>(~blank & 0xffffu) << i;
+  }
+#endif
+  for (; i < n; ++i) bits |= static_cast<uint64_t>(p[i] != 0) << i;
+  return bits;
+}
+
+// Appends the runs of one row, 64 pixels at a time: the row becomes bits, and the edges of
+// the runs are found from them.
+void RowRuns(const uint8_t* row, int32_t width, int32_t y, std::vector<InkRun>& runs) {
+  int32_t start = -1;
+  for (int32_t base = 0; base < width; base += 64) {
+    const int32_t n = std::min(64, width - base);
+    const uint64_t valid = n == 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
+    const uint64_t ink = InkBits(row + base, n);
+    if (start < 0 && ink == 0) continue;
+    int32_t pos = 0;
+    while (pos < n) {
+      if (start < 0) {
+        const uint64_t ahead = ink >> pos;
+        if (ahead == 0) break;
+        pos += std::countr_zero(ahead);
+        start = base + pos;
+      }
+      const uint64_t gaps = (~ink & valid) >> pos;
+      if (gaps == 0) break;  // the run goes on into the next word
+      pos += std::countr_zero(gaps);
+      runs.push_back({y, start, base + pos - 1});
+      start = -1;
+    }
+  }
+  if (start >= 0) runs.push_back({y, start, width - 1});
+}
+
+}  // namespace
+
+bool FindInkComponents(const uint8_t* ink, int32_t width, int32_t height, InkComponents& out) {
+  out.components.clear();
+  out.runs.clear();
+  if (ink == nullptr || width <= 0 || height <= 0) return false;
+  try {
+    // Every run gets a provisional label: the label of the first run above it that it touches,
+    // or a new one. Labels that meet later are joined in a small union-find forest.
+    std::vector<InkRun> runs;
+    std::vector<int32_t> label;
+    std::vector<int32_t> parent;
+    runs.reserve(static_cast<size_t>(height) * 8);
+    label.reserve(runs.capacity());
+    size_t previousStart = 0;
+    size_t previousEnd = 0;
+    for (int32_t y = 0; y < height; ++y) {
+      const size_t start = runs.size();
+      RowRuns(ink + static_cast<size_t>(y) * width, width, y, runs);
+      const size_t end = runs.size();
+      // Runs of neighbouring rows touch when their columns overlap or meet at a corner.
+      size_t p = previousStart;
+      for (size_t i = start; i < end; ++i) {
+        const int32_t x0 = runs[i].x0;
+        const int32_t x1 = runs[i].x1;
+        while (p < previousEnd && runs[p].x1 + 1 < x0) ++p;
+        int32_t own = -1;
+        for (size_t q = p; q < previousEnd && runs[q].x0 <= x1 + 1; ++q) {
+          if (own < 0) {
+            own = label[q];
+          } else if (label[q] != own) {
+            Join(parent, own, label[q]);
+          }
+        }
+        if (own < 0) {
+          own = static_cast<int32_t>(parent.size());
+          parent.push_back(own);
+        }
+        label.push_back(own);
+      }
+      previousStart = start;
+      previousEnd = end;
+    }
+
+    // Roots are always the older label, so one pass from the front points every label at its
+    // root. Final numbers follow each component's first run.
+    for (size_t i = 0; i < parent.size(); ++i) parent[i] = parent[parent[i]];
+    std::vector<int32_t> number(parent.size(), -1);
+    for (size_t i = 0; i < runs.size(); ++i) {
+      int32_t& n = number[parent[label[i]]];
+      if (n < 0) {
+        n = static_cast<int32_t>(out.components.size());
+        out.components.push_back({runs[i].x0, runs[i].y, runs[i].x1, runs[i].y, 0, 0, 0});
+      }
+      label[i] = n;
+      InkComponent& c = out.components[n];
+      c.xMin = std::min(c.xMin, runs[i].x0);
+      c.xMax = std::max(c.xMax, runs[i].x1);
+      c.yMax = runs[i].y;
+      c.pixels += runs[i].x1 - runs[i].x0 + 1;
+      ++c.runCount;
+    }
+    int32_t next = 0;
+    for (InkComponent& c : out.components) {
+      c.firstRun = next;
+      next += c.runCount;
+      c.runCount = 0;
+    }
+    out.runs.resize(runs.size());
+    for (size_t i = 0; i < runs.size(); ++i) {
+      InkComponent& c = out.components[label[i]];
+      out.runs[c.firstRun + c.runCount++] = runs[i];
+    }
+  } catch (const std::bad_alloc&) {
+    out.components.clear();
+    out.runs.clear();
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+// Labels of runs sorted by row, then column: runs that touch share a label. Labels count from 0
+// in the order of their first run; returns how many there are.
+int32_t LabelRuns(const std::vector<InkRun>& runs, std::vector<int32_t>& labels) {
+  labels.assign(runs.size(), 0);
+  std::vector<int32_t> parent;
+  size_t previousStart = 0;
+  size_t previousEnd = 0;
+  for (size_t i = 0; i < runs.size();) {
+    const int32_t y = runs[i].y;
+    size_t end = i;
+    while (end < runs.size() && runs[end].y == y) ++end;
+    const bool above = previousEnd > previousStart && runs[previousStart].y == y - 1;
+    size_t p = previousStart;
+    for (size_t k = i; k < end; ++k) {
+      int32_t own = -1;
+      if (above) {
+        while (p < previousEnd && runs[p].x1 + 1 < runs[k].x0) ++p;
+        for (size_t q = p; q < previousEnd && runs[q].x0 <= runs[k].x1 + 1; ++q) {
+          if (own < 0) {
+            own = labels[q];
+          } else if (labels[q] != own) {
+            Join(parent, own, labels[q]);
+          }
+        }
+      }
+      if (own < 0) {
+        own = static_cast<int32_t>(parent.size());
+        parent.push_back(own);
+      }
+      labels[k] = own;
+    }
+    previousStart = i;
+    previousEnd = end;
+    i = end;
+  }
+  for (size_t i = 0; i < parent.size(); ++i) parent[i] = parent[parent[i]];
+  std::vector<int32_t> number(parent.size(), -1);
+  int32_t count = 0;
+  for (int32_t& l : labels) {
+    int32_t& n = number[parent[l]];
+    if (n < 0) n = count++;
+    l = n;
+  }
+  return count;
+}
+
+void Bounds(InkComponent& c, const InkRun* runs, int32_t count) {
+  c.xMin = runs[0].x0;
+  c.xMax = runs[0].x1;
+  c.yMin = c.yMax = runs[0].y;
+  c.pixels = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    c.xMin = std::min(c.xMin, runs[i].x0);
+    c.xMax = std::max(c.xMax, runs[i].x1);
+    c.yMin = std::min(c.yMin, runs[i].y);
+    c.yMax = std::max(c.yMax, runs[i].y);
+    c.pixels += runs[i].x1 - runs[i].x0 + 1;
+  }
+}
+
+}  // namespace
+
+bool SplitRules(InkComponents& ink, int32_t xHeight) {
+  const int32_t xh = std::max(xHeight, 2);
+  try {
+    const size_t original = ink.components.size();
+    for (size_t c = 0; c < original; ++c) {
+      const InkComponent comp = ink.components[c];
+      // An underline (a line's height) or a sparse grid.
+      const bool sparse = int64_t{comp.pixels} * 5 < int64_t{comp.Width()} * comp.Height();
+      if (comp.Width() <= 8 * xh || (!sparse && comp.Height() > 3 * xh)) continue;
+      std::vector<InkRun> rule, rest;
+      for (int32_t r = 0; r < comp.runCount; ++r) {
+        const InkRun& run = ink.runs[comp.firstRun + r];
+        (run.x1 - run.x0 + 1 > 3 * xh ? rule : rest).push_back(run);
+      }
+      if (rule.empty() || rest.empty()) continue;
+      std::vector<int32_t> labels;
+      const int32_t count = LabelRuns(rest, labels);
+      std::vector<std::vector<InkRun>> pieces(static_cast<size_t>(count));
+      for (size_t r = 0; r < rest.size(); ++r) pieces[labels[r]].push_back(rest[r]);
+      std::vector<std::vector<InkRun>> kept;
+      for (std::vector<InkRun>& piece : pieces) {
+        InkComponent b;
+        Bounds(b, piece.data(), static_cast<int32_t>(piece.size()));
+        // Thin upright pieces are the rule's own verticals (a table's columns).
+        if (b.Width() <= 3 && b.Height() > xh) {
+          rule.insert(rule.end(), piece.begin(), piece.end());
+        } else {
+          kept.push_back(std::move(piece));
+        }
+      }
+      // A large shape among the pieces makes it a drawing, which stays whole.
+      const bool drawing = std::any_of(kept.begin(), kept.end(), [&](const auto& piece) {
+        InkComponent b;
+        Bounds(b, piece.data(), static_cast<int32_t>(piece.size()));
+        return b.Height() > 4 * xh || b.Width() > 15 * xh;
+      });
+      if (kept.empty() || drawing) continue;
+      // Room first, so that a failure leaves this component as it was.
+      ink.runs.reserve(ink.runs.size() + rest.size());
+      ink.components.reserve(ink.components.size() + kept.size());
+      InkComponent& lines = ink.components[c];
+      std::copy(rule.begin(), rule.end(), ink.runs.begin() + comp.firstRun);
+      lines.runCount = static_cast<int32_t>(rule.size());
+      Bounds(lines, rule.data(), lines.runCount);
+      for (const std::vector<InkRun>& piece : kept) {
+        InkComponent n;
+        n.firstRun = static_cast<int32_t>(ink.runs.size());
+        n.runCount = static_cast<int32_t>(piece.size());
+        ink.runs.insert(ink.runs.end(), piece.begin(), piece.end());
+        Bounds(n, piece.data(), n.runCount);
+        ink.components.push_back(n);
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace quillet
