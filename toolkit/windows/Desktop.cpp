@@ -307,12 +307,11 @@ void Desktop::InvalidateScreen() {
 }
 
 void Desktop::AddUpdateRect(const Rect& rect) {
-  Rect clipped = rect;
-  if (clipped.Intersect(Rect(0, 0, screen_width_, screen_height_))) update_region_.Add(clipped);
+  if (!rect.IsEmpty()) update_region_.Add(rect);
 }
 
 void Desktop::AddUpdateRegion(const Region& region) {
-  for (uint16_t i = 0; i < region.Count(); ++i) AddUpdateRect(*region.Item(i));
+  update_region_.Add(region);
 }
 
 void Desktop::Update() {

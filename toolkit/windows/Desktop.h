@@ -76,6 +76,8 @@ class Desktop : public HeapObject, public ScreenListener {
     shutdown_context_ = context;
   }
   void SetEventSource(EventSource* source) { source_ = source; }
+  // False while there is no source: nothing can arrive once the queue is empty.
+  bool HasEventSource() const { return source_ != nullptr; }
 
   // --- Forms ------------------------------------------------------------------------
   // Appends and sorts (every form constructor).

@@ -155,7 +155,7 @@ void Form::Open() {
   Retain();
   desktop->PushModal(this);
   desktop->Run();
-  while (visible_ && !desktop->Quit()) desktop->ProcessEvents();
+  while (visible_ && !desktop->Quit() && desktop->HasEventSource()) desktop->ProcessEvents();
   desktop->PopModal(this);
   Release();
 }

@@ -52,6 +52,7 @@ Window::Window(Frame* parent, const DescriptionNode& node) : LayoutItem(alNone) 
 
 void Window::Initialise(Frame* parent) {
   parent_ = parent;
+  placed_size_ = size_;
   if (parent_) {
     form_ = parent_->form_;
     available_ = parent_->client_rect_;
@@ -90,7 +91,6 @@ void Window::Place(Rect& available) {
     visible_rect_.Reset();
     return;
   }
-  const Size old_size = size_;
   switch (align_) {
     case alClient:
       position_.Set(0, 0);
@@ -134,7 +134,8 @@ void Window::Place(Rect& available) {
     form_position_ += shift;
     ClipRect(visible_rect_, parent_->visible_rect_);
   }
-  if (size_ != old_size) {
+  if (size_ != placed_size_) {
+    placed_size_ = size_;
     FireEvent(kEventResize);
     Resized();
   }

@@ -218,6 +218,9 @@ class Window : public LayoutItem {
   const char* caption_ = nullptr;
   Point position_;
   Size size_;
+  // The size "Resize" last reported (or the constructor's): a layout step or
+  // SetBounds that ends with another size reports the change once.
+  Size placed_size_;
   Rect visible_rect_;
   Point form_position_;
   bool visible_ = true;

@@ -20,13 +20,32 @@ namespace quillet {
 
 namespace {
 
-constexpr int kMaxIncludeDepth = 16;
-constexpr int kMaxIncludesPerChain = 4096;
+// Limits that no sensible skin reaches but that keep a hostile one (a
+// template that includes itself, includes that multiply) from exhausting the
+// stack, the memory or the time.
+constexpr int kMaxIncludeDepth = 8;
+constexpr int kMaxIncludesPerForm = 512;
+constexpr int kMaxWindowsPerForm = 4096;
 constexpr int kMaxNesting = 64;
 
 int include_depth = 0;
-int includes_in_chain = 0;
 int nesting = 0;
+
+// What has been built for the form being loaded; a form's content is built
+// in one go, so a new form starts a new count. Forms are told apart by their
+// serial number: a new form may take the address of a destroyed one.
+struct FormBudget {
+  uint32_t form = 0;
+  int includes = 0;
+  int windows = 0;
+};
+FormBudget budget;
+
+FormBudget& BudgetOf(const Window& window) {
+  uint32_t form = window.GetForm() ? window.GetForm()->Id() : 0;
+  if (budget.form != form) budget = FormBudget{form};
+  return budget;
+}
 
 // Boolean property values: no value is true, else exactly "true".
 bool BoolOf(const DescriptionNode& entry) {
@@ -98,11 +117,16 @@ void ApplyEntries(Window& window, const DescriptionNode& node) {
 void ApplyInclude(Window& window, const DescriptionNode& entry) {
   DescriptionRegistry* registry = DescriptionRegistry::Current();
   if (!registry) return;
-  if (include_depth == 0) includes_in_chain = 0;
-  if (include_depth >= kMaxIncludeDepth || includes_in_chain >= kMaxIncludesPerChain) {
-    ReportSkinProblem(entry, "includes nested too deeply or too many");
+  FormBudget& spent = BudgetOf(window);
+  if (include_depth >= kMaxIncludeDepth) {
+    ReportSkinProblem(entry, "includes nested deeper than %d", kMaxIncludeDepth);
     return;
   }
+  if (spent.includes >= kMaxIncludesPerForm) {
+    ReportSkinProblem(entry, "more than %d includes in one form", kMaxIncludesPerForm);
+    return;
+  }
+  ++spent.includes;
   const DescriptionNode* source;
   if (entry.HasOwnType()) {
     source = Instantiate(entry, *registry);
@@ -112,7 +136,6 @@ void ApplyInclude(Window& window, const DescriptionNode& entry) {
   }
   if (!source) return;
   ++include_depth;
-  ++includes_in_chain;
   ApplyEntries(window, *source);
   --include_depth;
 }
@@ -135,6 +158,12 @@ bool BuildFrameChild(Frame& frame, const DescriptionNode& entry) {
     ReportSkinProblem(entry, "windows nested deeper than %d", kMaxNesting);
     return true;
   }
+  FormBudget& spent = BudgetOf(frame);
+  if (spent.windows >= kMaxWindowsPerForm) {
+    ReportSkinProblem(entry, "more than %d windows in one form", kMaxWindowsPerForm);
+    return true;
+  }
+  ++spent.windows;
   ++nesting;
   Window* window = desktop->CreateWindow(&frame, entry);
   --nesting;

@@ -192,8 +192,26 @@ TEST_F(BuildTest, IncludesThatNeverEndAreCutOff) {
       "Loop (X) { Include: Loop (X); Again: Frame (X, X); }\n"
       "Main: Form (alClient) { .Style (System); Include: Loop (3); }\n");
   ASSERT_NE(form, nullptr);
-  EXPECT_EQ(form->Children().Count(), 16u);
-  EXPECT_NE(told.find("forms.dat:1: includes nested too deeply"), std::string::npos) << told;
+  EXPECT_EQ(form->Children().Count(), 8u);
+  EXPECT_NE(told.find("forms.dat:1: includes nested deeper than 8"), std::string::npos) << told;
+}
+
+// Includes that multiply stop at a budget per form, and the next form has
+// its own.
+TEST_F(BuildTest, IncludesThatMultiplyStopAtTheFormsBudget) {
+  const std::string text =
+      "Three (X) { Include: Three (X); Include: Three (X); Include: Three (X); Leaf: Frame (X); }\n"
+      "Main: Form (alClient) { Include: Three (1); }\n"
+      "Next: Form (alClient) { Include: Three (1); }\n";
+  Form* form = Build(text);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->Children().Count(), 512u) << told;
+  EXPECT_NE(told.find("forms.dat:1: more than 512 includes in one form"), std::string::npos)
+      << told;
+  Form* next = desktop.CreateForm(*desktop.Descriptions()->FindNode("Next"));
+  ASSERT_NE(next, nullptr);
+  forms.push_back(next);
+  EXPECT_EQ(next->Children().Count(), 512u);
 }
 
 TEST_F(BuildTest, SpacesTakeTheirThicknessFromTheirSide) {
