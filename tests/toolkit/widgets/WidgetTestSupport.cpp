@@ -138,6 +138,8 @@ const char kSkin[] =
     "  Form { BackColor (200, 200, 200); }\n"
     "  Label { TextColor (0, 0, 100); }\n"
     "  Hint { Transparent; BackColor (255, 255, 200); Border (3); }\n"
+    "  Button { BackColor (230, 230, 230); }\n"
+    "  ScrollBar { Size (11); }\n"
     "}\n";
 
 }  // namespace
