@@ -315,6 +315,12 @@ void Desktop::AddUpdateRegion(const Region& region) {
 }
 
 void Desktop::Update() {
+  // Locking the screen shows the frame buffer again when it is unlocked; an
+  // idle tick with nothing to paint must not cost a frame.
+  bool pending = update_region_.Count() != 0;
+  for (uint16_t i = 0; i < forms_.Count() && !pending; ++i)
+    pending = forms_[i]->IsVisible() && !forms_[i]->PendingPaints().IsEmpty();
+  if (!pending) return;
   ScreenSurface* screen = ScreenSurface::Screen();
   if (screen) screen->Lock();
   for (uint16_t i = 0; i < forms_.Count(); ++i)
