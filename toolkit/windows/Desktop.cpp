@@ -349,6 +349,7 @@ void Desktop::Update() {
 bool Desktop::KeyDown(int32_t key) {
   for (int i = forms_.Count() - 1; i >= 0; --i) {
     Form* form = forms_[static_cast<uint16_t>(i)];
+    if (!form) continue;  // a handler removed forms from the list
     if (form->Kind() != FormKind::kPopup) break;
     if (!form->IsOpen()) continue;
     key_target_ = form;
@@ -365,6 +366,7 @@ bool Desktop::KeyUp(int32_t key) {
 bool Desktop::KeyChar(int32_t key) {
   for (int i = forms_.Count() - 1; i >= 0; --i) {
     Form* form = forms_[static_cast<uint16_t>(i)];
+    if (!form) continue;  // a handler removed forms from the list
     if (form->Kind() != FormKind::kPopup) break;
     if (!form->IsOpen()) continue;
     key_target_ = form;
