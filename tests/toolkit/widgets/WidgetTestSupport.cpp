@@ -11,6 +11,8 @@
 #include "toolkit/graphics/GraphicsRegistry.h"
 #include "toolkit/runtime/DescriptionNode.h"
 #include "toolkit/runtime/DescriptionRegistry.h"
+#include "toolkit/sound/SoundSet.h"
+#include "toolkit/sound/SoundSystem.h"
 #include "toolkit/widgets/WidgetClasses.h"
 #include "toolkit/windows/ClassFactory.h"
 #include "toolkit/windows/SkinReport.h"
@@ -124,6 +126,7 @@ const char kSkin[] =
     "    Default { BackColor (200, 220, 255); } Disabled { TextColor (140, 140, 140); } }\n"
     "  Skinned: Button { Bitmap (ButtonFace); Height (20); Side (4); }\n"
     "  Masked: Button { Bitmap (MaskFace); Height (20); Side (4); Mask; }\n"
+    "  Loud: Button { BackColor (230, 230, 230); Sound (Click); }\n"
     "  CheckBox { Height (12); Space (4); ForeColor (0, 0, 160);\n"
     "    Disabled { ForeColor (150, 150, 150); TextColor (140, 140, 140); } }\n"
     "  SkinCheck: CheckBox { Bitmap (CheckFace); Height (12); Space (4); }\n"
@@ -221,6 +224,11 @@ void WidgetTest::Start(const std::string& forms_text, const std::string& script)
                  return cx < 8 && y < 8 ? Rgba{0, 0, 0} : Rgba{255, 255, 255};
              }
            }));
+  // Sounds are found when the looks are read.
+  auto* sounds = new SoundSet("Sounds");
+  click_sound = new CountingSound("Click");
+  sounds->Add(click_sound);
+  SoundSystem::Instance()->AddSet(sounds);
   skin.Add("looks.dat", kSkin);
   skin.Add("forms.dat", forms_text);
   skin.Load();
