@@ -232,8 +232,9 @@ TEST_F(ButtonTest, CheckBoxTogglesOnlyWhenReleasedInside) {
 
 // Every click starts the look's sound again from the beginning.
 TEST_F(ButtonTest, ClicksPlayTheLooksSound) {
-  Start(kForms, "stylus down 110 135\nwait 350\nstylus up 110 135\nwait 10\n"
-                "stylus down 20 15\nstylus up 20 15\nwait 10\n");
+  Start(kForms,
+        "stylus down 110 135\nwait 350\nstylus up 110 135\nwait 10\n"
+        "stylus down 20 15\nstylus up 20 15\nwait 10\n");
   Open("Main");
   TimeLog* clicks = LogClicks("Main.Loud");
   TimeLog* ok = LogClicks("Main.Ok");
