@@ -5,6 +5,8 @@
 #include <deque>
 
 #include "tests/toolkit/windows/WindowsTestSupport.h"
+#include "toolkit/graphics/CachedResource.h"
+#include "toolkit/graphics/ResourceCache.h"
 #include "toolkit/windows/EventSource.h"
 #include "toolkit/windows/Timer.h"
 
@@ -333,6 +335,28 @@ TEST_F(InputTest, TimersMayDestroyThemselvesOrEachOtherDuringATick) {
   busy->Advance(10, 10);
   EXPECT_EQ(zero.fired, 1);
   busy->Destroy();
+}
+
+// 100 bytes of pretend data.
+class PretendResource : public CachedResource {
+ public:
+  ~PretendResource() override { UnloadForDestruction(); }
+
+ protected:
+  bool LoadData() override { return true; }
+  void ReleaseData() override {}
+  uint32_t LoadedBytes() const override { return 100; }
+};
+
+TEST_F(InputTest, TicksAgeTheResourceCacheAndKeepItInBudget) {
+  ASSERT_EQ(ResourceCache::Current(), desktop().Resources());
+  PretendResource resource;
+  ASSERT_TRUE(resource.EnsureLoaded());
+  Wait(30);
+  EXPECT_EQ(resource.Age(), 3u);
+  desktop().Resources()->SetBudget(50);
+  desktop().Tick(10, 10);
+  EXPECT_FALSE(resource.IsLoaded());
 }
 
 // --- Event loop -------------------------------------------------------------------
