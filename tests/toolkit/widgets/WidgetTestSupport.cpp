@@ -146,7 +146,7 @@ const char kSkin[] =
     "  Window { Font (Sans); }\n"
     "  Form { BackColor (200, 200, 200); }\n"
     "  Label { TextColor (0, 0, 100); }\n"
-    "  Hint { Transparent; BackColor (255, 255, 200); Border (3); }\n"
+    "  Hint { Transparent; BackColor (255, 255, 200); TextColor (0, 0, 0); Border (3); }\n"
     "  Button { BackColor (230, 230, 230); }\n"
     "  ScrollBar { Size (11); }\n"
     "}\n";
