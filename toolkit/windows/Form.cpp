@@ -222,28 +222,30 @@ Service* Form::CreateService(const char* name) {
 
 // --- Input ------------------------------------------------------------------------
 
-bool Form::KeyDown(int32_t key) {
-  if (Window* focus = focus_group_.Member())
-    if (focus->KeyDown(key)) return true;
+bool Form::OfferKey(bool (Window::*handler)(int32_t), int32_t key) {
+  // Handlers may destroy windows, this form included.
+  DestructionWatch watch(this);
+  if (Window* focus = focus_group_.Member()) {
+    const bool handled = (focus->*handler)(key);
+    if (handled || watch.Destroyed()) return handled;
+  }
   const PtrArray<Window> handlers(key_handlers_);
   for (uint16_t i = 0; i < handlers.Count(); ++i) {
-    Window* handler = handlers[i];
-    if (key_handlers_.Contains(handler) && handler->IsShowing(true) && handler->KeyDown(key))
-      return true;
+    Window* window = handlers[i];
+    // A handler destroyed by an earlier one has left the list.
+    if (!key_handlers_.Contains(window) || !window->IsShowing(true)) continue;
+    const bool handled = (window->*handler)(key);
+    if (handled || watch.Destroyed()) return handled;
   }
   return false;
 }
 
+bool Form::KeyDown(int32_t key) {
+  return OfferKey(&Window::KeyDown, key);
+}
+
 bool Form::KeyUp(int32_t key) {
-  if (Window* focus = focus_group_.Member())
-    if (focus->KeyUp(key)) return true;
-  const PtrArray<Window> handlers(key_handlers_);
-  for (uint16_t i = 0; i < handlers.Count(); ++i) {
-    Window* handler = handlers[i];
-    if (key_handlers_.Contains(handler) && handler->IsShowing(true) && handler->KeyUp(key))
-      return true;
-  }
-  return false;
+  return OfferKey(&Window::KeyUp, key);
 }
 
 bool Form::KeyChar(int32_t key) {
@@ -251,15 +253,7 @@ bool Form::KeyChar(int32_t key) {
     FocusNext();
     return true;
   }
-  if (Window* focus = focus_group_.Member())
-    if (focus->KeyChar(key)) return true;
-  const PtrArray<Window> handlers(key_handlers_);
-  for (uint16_t i = 0; i < handlers.Count(); ++i) {
-    Window* handler = handlers[i];
-    if (key_handlers_.Contains(handler) && handler->IsShowing(true) && handler->KeyChar(key))
-      return true;
-  }
-  return false;
+  return OfferKey(&Window::KeyChar, key);
 }
 
 void Form::FocusNext() {

@@ -57,6 +57,9 @@ void Window::Initialise(Frame* parent) {
 }
 
 Window::~Window() {
+  for (DestructionWatch* watch = watches_; watch; watch = watch->previous_)
+    watch->destroyed_ = true;
+  watches_ = nullptr;
   if (visible_ && parent_) Hide();
   if (parent_) parent_->RemoveChild(this);
   if (form_ && form_ != this) form_->RemoveChild(this);
