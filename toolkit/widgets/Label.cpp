@@ -104,8 +104,11 @@ void Label::LookChanged() {
 }
 
 bool Label::StylusDown(const InputEvent& event) {
-  if (HintText() && !HoldOnly()) return HintWindow::StylusDown(event);
-  return FireEvent(nullptr);
+  // The hint (when it shows at the stylus down) comes first; the default
+  // event fires either way.
+  const bool hinted = HintWindow::StylusDown(event);
+  const bool fired = FireEvent(nullptr);
+  return hinted || fired;
 }
 
 void Label::StoreOwned(const std::string& text) {

@@ -13,8 +13,8 @@ class Picture;
 
 // Shows its owned caption when that is not empty, else the window caption.
 // Sizes itself to its text in the dimensions its placement left at 0 (not
-// along the axis its docking alignment fixes). A tap fires the default event,
-// or shows the hint.
+// along the axis its docking alignment fixes). A tap shows the hint (unless
+// it waits for a hold) and fires the default event.
 class Label : public HintWindow {
  public:
   // caption is borrowed; width or height 0 sizes that dimension to the text.
@@ -33,7 +33,8 @@ class Label : public HintWindow {
   // AutoSize, then Invalidate.
   void CaptionChanged() override;
   void LookChanged() override;
-  // The default event, or the hint when it shows at the stylus down.
+  // Shows the hint when it shows at the stylus down, then fires the default
+  // event; handled when the hint showed or the event reached a service.
   bool StylusDown(const InputEvent& event) override;
 
   // Owning the caption: copies text into the owned caption. Otherwise text
