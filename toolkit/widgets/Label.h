@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "toolkit/widgets/CaptionFormat.h"
 #include "toolkit/windows/HintWindow.h"
 #include "toolkit/windows/Look.h"
 
@@ -41,8 +42,15 @@ class Label : public HintWindow {
   // is borrowed as the window caption.
   void SetCaption(const char* text);
   // printf-style into the owned caption; a null format formats with the
-  // current caption as the format. Then AutoSize and Invalidate.
-  void FormatCaption(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // current caption (a description's text) as the format. Integers and texts
+  // only, checked against the format (CaptionFormat.h). Then AutoSize and
+  // Invalidate.
+  template <typename... Args>
+  void FormatCaption(const char* format, const Args&... args) {
+    const CaptionArg list[] = {CaptionArg(args)..., CaptionArg(0)};
+    FormatCaptionArgs(format, list, sizeof...(Args));
+  }
+  void FormatCaptionArgs(const char* format, const CaptionArg* args, size_t count);
   // Icon borrowed from the graphics registry (may be null).
   void SetIcon(Picture* icon);
   void SetTextAlign(TextAlign alignment);
