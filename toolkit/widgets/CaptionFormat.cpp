@@ -56,30 +56,31 @@ std::string FormatCaptionText(const char* format, const CaptionArg* args, size_t
     }
     const CaptionArg& arg = args[next++];
     // The directive without its length modifiers, rebuilt for the value's own type.
-    std::string spec(start, static_cast<size_t>(flags_end - start));
+    std::string directive(start, static_cast<size_t>(flags_end - start));
     char buffer[kMaxField * 2 + 32];
     if (text) {
-      spec += 's';
-      std::snprintf(buffer, sizeof buffer, spec.c_str(), arg.Text());
+      directive += 's';
+      std::snprintf(buffer, sizeof buffer, directive.c_str(), arg.Text());
       // A precision limits the text; without one a long text is taken whole.
-      if (std::strchr(spec.c_str(), '.') || std::strlen(arg.Text()) < sizeof buffer - 1) {
+      if (std::strchr(directive.c_str(), '.') || std::strlen(arg.Text()) < sizeof buffer - 1) {
         out += buffer;
       } else {
         out += arg.Text();
       }
     } else if (conversion == 'c') {
-      spec += 'c';
-      std::snprintf(buffer, sizeof buffer, spec.c_str(), static_cast<int>(arg.Number() & 0xFF));
+      directive += 'c';
+      std::snprintf(buffer, sizeof buffer, directive.c_str(),
+                    static_cast<int>(arg.Number() & 0xFF));
       out += buffer;
     } else if (conversion == 'u' || conversion == 'x' || conversion == 'X') {
-      spec += "ll";
-      spec += conversion;
-      std::snprintf(buffer, sizeof buffer, spec.c_str(),
+      directive += "ll";
+      directive += conversion;
+      std::snprintf(buffer, sizeof buffer, directive.c_str(),
                     static_cast<unsigned long long>(arg.Number()));
       out += buffer;
     } else {
-      spec += "lld";
-      std::snprintf(buffer, sizeof buffer, spec.c_str(), static_cast<long long>(arg.Number()));
+      directive += "lld";
+      std::snprintf(buffer, sizeof buffer, directive.c_str(), static_cast<long long>(arg.Number()));
       out += buffer;
     }
   }
