@@ -46,8 +46,18 @@ void Form::InitialiseForm(FormKind kind) {
 Form::~Form() {
   if (open_) RequestClose();
   if (Desktop* desktop = Desktop::Current()) {
+    // Destroyed by a handler of its own closing, the form may still be the
+    // active one and still hold screen area: both go to the forms below.
+    if (desktop->ActiveForm() == this) {
+      visible_ = false;
+      desktop->Activate(nullptr);
+    }
     desktop->RemoveForm(this);
     desktop->Calls().RemoveReferringTo(this);
+    if (visible_region_.Count() > 0) {
+      desktop->AddUpdateRegion(visible_region_);
+      desktop->ComputeVisibleRegions();
+    }
   }
   paint_list_.Clear();
   key_handlers_.Clear();
@@ -138,7 +148,9 @@ void Form::Open() {
   if (desktop) desktop->Activate(this);
   BeginUpdate();
   visible_ = true;
+  DestructionWatch watch(this);
   FireEvent(kEventShow);
+  if (watch.Destroyed()) return;
   Realign();
   Shown();
   Invalidate();
@@ -159,7 +171,9 @@ void Form::Close() {
   Desktop* desktop = Desktop::Current();
   open_ = false;
   visible_ = false;
+  DestructionWatch watch(this);
   FireEvent(kEventHide);
+  if (watch.Destroyed()) return;  // the destructor gave its area back
   Hidden();
   Invalidate();
   Realign();
@@ -274,7 +288,9 @@ void Form::FocusNext() {
 
 bool Form::StylusDown(const InputEvent& event) {
   if (!enabled_) return false;
+  DestructionWatch watch(this);
   if (Desktop* desktop = Desktop::Current()) desktop->Activate(this);
+  if (watch.Destroyed()) return false;
   return Frame::StylusDown(event);
 }
 
