@@ -68,6 +68,8 @@ void Form::ClearFormReferences(Frame& frame) {
   for (uint16_t i = 0; i < frame.Children().Count(); ++i) {
     Window* child = frame.Children()[i];
     child->form_ = nullptr;
+    // The focus group dies with the form, before the children.
+    if (child->group_ == &focus_group_) child->group_ = nullptr;
     if (Frame* sub = dynamic_cast<Frame*>(child)) ClearFormReferences(*sub);
   }
 }

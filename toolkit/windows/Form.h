@@ -153,8 +153,8 @@ class Form : public Frame {
   void InvalidateFormsAbove(const Rect& screen_rect);
   // Copies what the showing forms below show under the current clip.
   void CopyFormsBelow();
-  // Clears the form reference of every descendant of frame.
-  static void ClearFormReferences(Frame& frame);
+  // Clears the form and focus-group references of every descendant of frame.
+  void ClearFormReferences(Frame& frame);
 
  private:
   SelectionGroup focus_group_;

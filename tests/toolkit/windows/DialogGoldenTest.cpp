@@ -80,15 +80,15 @@ TEST(DialogGoldenTest, ActiveAndInactiveLooks) {
   dialog->Open();
   desktop.Update();
   EXPECT_TRUE(dialog->IsActive());
-  EXPECT_TRUE(MatchesGolden(ScreenPixels(screen), screen.Width(), screen.Height(),
-                            "dialog-active"));
+  EXPECT_TRUE(
+      MatchesGolden(ScreenPixels(screen), screen.Width(), screen.Height(), "dialog-active"));
 
   // The main form becomes active; it stays below the dialog.
   desktop.Activate(main);
   desktop.Update();
   EXPECT_FALSE(dialog->IsActive());
-  EXPECT_TRUE(MatchesGolden(ScreenPixels(screen), screen.Width(), screen.Height(),
-                            "dialog-inactive"));
+  EXPECT_TRUE(
+      MatchesGolden(ScreenPixels(screen), screen.Width(), screen.Height(), "dialog-inactive"));
   dialog->Release();
   main->Release();
 }

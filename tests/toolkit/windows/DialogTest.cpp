@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/toolkit/graphics/PictureFixtures.h"
 #include "tests/toolkit/windows/SkinFixture.h"
 #include "toolkit/graphics/BitmapKind.h"
 #include "toolkit/graphics/GraphicsRegistry.h"
@@ -431,6 +432,40 @@ TEST_F(DialogTest, TitleBarShadowIsTheCaptionMovedByOnePixelUnderneath) {
   }
   EXPECT_GT(ink, 20);
   EXPECT_GT(shadow, 10);
+}
+
+// A look with a bitmap draws it in nine parts: corners at their own size,
+// edges and centre tiled, over the whole window.
+TEST_F(DialogTest, BitmapLooksDrawInNineParts) {
+  // 3 x 3: red corners, green edges, blue centre (blue, green, red, alpha).
+  const testing::Bytes red = {0, 0, 255, 255}, green = {0, 255, 0, 255}, blue = {255, 0, 0, 255};
+  auto row = [](const testing::Bytes& a, const testing::Bytes& b, const testing::Bytes& c) {
+    testing::Bytes r(a);
+    r.insert(r.end(), b.begin(), b.end());
+    r.insert(r.end(), c.begin(), c.end());
+    return r;
+  };
+  skin.Add("pictures/tile.tga",
+           testing::MakeTga32(
+               3, 3, {row(red, green, red), row(green, blue, green), row(red, green, red)}));
+  skin.Add("tiles.dat",
+           "Tiles: GraphicsSet (pictures) { tile: Targa; }\n"
+           "Tiled: Style { Form { BackColor (0, 0, 0); } Frame { Bitmap (tile); Bevel (1); } }\n");
+  LoadSkin("Main: Form (0, 0, 40, 40) { .Style (Tiled); Box: Frame (2, 2, 8, 6); }\n");
+  Form* main = Make("Main");
+  main->Open();
+  main->FlushAll();
+  const Color r(Color(255, 0, 0).Pixel()), g(Color(0, 255, 0).Pixel()), b(Color(0, 0, 255).Pixel()),
+      black;
+  struct Probe {
+    int x, y;
+    Color color;
+  };
+  // Box covers (2,2)-(9,7).
+  const Probe probes[] = {{2, 2, r}, {9, 2, r}, {2, 7, r},     {9, 7, r},
+                          {5, 2, g}, {2, 4, g}, {9, 5, g},     {6, 7, g},
+                          {3, 3, b}, {8, 6, b}, {1, 1, black}, {10, 8, black}};
+  for (const Probe& p : probes) EXPECT_EQ(BackPixel(*main, p.x, p.y), p.color) << p.x << "," << p.y;
 }
 
 }  // namespace
