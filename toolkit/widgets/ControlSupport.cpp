@@ -8,27 +8,19 @@
 namespace quillet::controls {
 
 bool PointInside(const Window& window, const Point& screen) {
-  const Point p = ToLocal(window, screen);
+  const Point p = LocalPoint(window, screen);
   return p.x >= 0 && p.y >= 0 && p.x < window.Width() && p.y < window.Height();
-}
-
-Font* FontOf(GraphicsResource* resource) {
-  return dynamic_cast<Font*>(resource);
-}
-
-Picture* PictureOf(GraphicsResource* resource) {
-  return dynamic_cast<Picture*>(resource);
 }
 
 Font* LookFont(const Window& window) {
   const Look* look = window.GetLook();
-  return look ? FontOf(look->GetFont()) : nullptr;
+  return look ? AsFont(look->GetFont()) : nullptr;
 }
 
 Picture* FindIcon(const char* text) {
   GraphicsRegistry* graphics = GraphicsRegistry::Current();
   if (!text || !graphics) return nullptr;
-  return PictureOf(graphics->FindBitmap(text));
+  return AsPicture(graphics->FindBitmap(text));
 }
 
 int PlainWidth(Font& font, const char* text, size_t n) {

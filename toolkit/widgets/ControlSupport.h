@@ -11,6 +11,7 @@
 #include "toolkit/windows/InputEvent.h"
 #include "toolkit/windows/Look.h"
 #include "toolkit/windows/Service.h"
+#include "toolkit/widgets/WidgetSupport.h"
 #include "toolkit/windows/Window.h"
 
 namespace quillet {
@@ -21,28 +22,15 @@ class Picture;
 
 namespace controls {
 
-// A stylus point (logical screen pixels) in window's own coordinates.
-inline Point ToLocal(const Window& window, const Point& screen) {
-  Point origin = window.FormPosition();
-  if (const Form* form = window.GetForm()) origin += form->ScreenPosition();
-  return screen - origin;
-}
-
 // True when the stylus point (logical screen pixels) lies inside the window.
 bool PointInside(const Window& window, const Point& screen);
 
-// The resource as a font or picture, or null.
-Font* FontOf(GraphicsResource* resource);
-Picture* PictureOf(GraphicsResource* resource);
 // The font of the window's look (its own state, not the current one), or null.
 Font* LookFont(const Window& window);
 
 // An icon image named "Family.Image" or "Set.Family.Image" (plain bitmaps of
 // that name are found too); null when text is null or nothing matches.
 Picture* FindIcon(const char* text);
-
-// Boolean property values: no value is true, else exactly "true".
-inline bool Flag(const DescriptionNode& node) { return node.BoolValue(0, true); }
 
 // Width of n characters of text laid out as typed (blanks count), with the
 // font's tracking between characters; what PlainLineWidth gives for them.

@@ -1,6 +1,9 @@
 #include "toolkit/widgets/Controls.h"
 
 #include "toolkit/widgets/EditBox.h"
+#include "toolkit/widgets/KeyButton.h"
+#include "toolkit/widgets/Keyboard.h"
+#include "toolkit/widgets/KeyboardForm.h"
 #include "toolkit/widgets/PageControl.h"
 #include "toolkit/widgets/ProgressBar.h"
 #include "toolkit/windows/ClassFactory.h"
@@ -18,8 +21,11 @@ void* delay_context = nullptr;
 
 void RegisterControls(Desktop& desktop) {
   desktop.RegisterWindowClass(new WindowFactory<EditBox>("EditBox"));
+  desktop.RegisterWindowClass(new WindowFactory<Keyboard>("Keyboard"));
+  desktop.RegisterWindowClass(new WindowFactory<KeyButton>("KeyButton"));
   desktop.RegisterWindowClass(new WindowFactory<PageControl>("PageControl"));
   desktop.RegisterWindowClass(new WindowFactory<ProgressBar>("ProgressBar"));
+  desktop.RegisterFormClass(new FormFactory<KeyboardForm>("KeyboardForm"));
   if (LookRegistry* looks = desktop.Looks()) {
     looks->SetFactory(new TypedLookFactory<EditBoxLook>("EditBox"));
     looks->SetFactory(new TypedLookFactory<PageTabLook>("PageTab"));

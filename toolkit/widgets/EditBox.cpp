@@ -25,7 +25,7 @@ EditBox::EditBox(Frame* parent, int x, int y, int width, int height)
 }
 
 EditBox::EditBox(Frame* parent, const DescriptionNode& node) : Window(parent, node) {
-  if (const DescriptionNode* p = node.FindProperty("ReadOnly")) read_only_ = controls::Flag(*p);
+  if (const DescriptionNode* p = node.FindProperty("ReadOnly")) read_only_ = PropertyFlag(*p);
   if (const DescriptionNode* p = node.FindProperty("MaxLength")) max_length_ = p->IntValue(0);
   if (const DescriptionNode* p = node.FindProperty("Text")) {
     text_ = p->Value(0, "");
@@ -43,7 +43,7 @@ EditBox::~EditBox() = default;
 
 bool EditBox::SetProperty(const DescriptionNode& node) {
   if (node.NameIs("ReadOnly")) {
-    read_only_ = controls::Flag(node);
+    read_only_ = PropertyFlag(node);
   } else if (node.NameIs("Filter")) {
     SetFilter(node.Value(0));
   } else if (node.NameIs("MaxLength") || node.NameIs("Text")) {
@@ -201,12 +201,12 @@ int EditBox::CaretFromX(int x) {
 
 bool EditBox::StylusDown(const InputEvent& event) {
   Window::StylusDown(event);
-  SetCaret(CaretFromX(controls::ToLocal(*this, event.Position()).x));
+  SetCaret(CaretFromX(LocalPoint(*this, event.Position()).x));
   return true;
 }
 
 bool EditBox::StylusMove(const InputEvent& event) {
-  SetCaret(CaretFromX(controls::ToLocal(*this, event.Position()).x));
+  SetCaret(CaretFromX(LocalPoint(*this, event.Position()).x));
   return true;
 }
 
@@ -230,7 +230,7 @@ void EditBoxLook::Paint(Window& window) {
   Rect clip = inner + surface->Origin();
   if (!clip.Intersect(saved_clip)) return;
   surface->SetClip(clip);
-  Font* font = controls::FontOf(CurrentState().GetFont());
+  Font* font = AsFont(CurrentState().GetFont());
   if (font) {
     const int y = inner.Top() + (inner.Height() - font->LineHeight()) / 2;
     const char* text = box->Text();

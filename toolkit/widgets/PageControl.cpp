@@ -235,7 +235,7 @@ void PageTabLook::Paint(Window& window) {
     surface->FillRect(whole);
     surface->FrameRect(whole);
   }
-  Font* font = controls::FontOf(CurrentState().GetFont());
+  Font* font = AsFont(CurrentState().GetFont());
   Rect text = whole;
   if (Picture* icon = tab->Icon()) {
     controls::DrawCentred(*icon, Rect(0, 0, icon_space_, whole.Height()));

@@ -88,7 +88,7 @@ bool ProgressBarLook::SetProperty(const DescriptionNode& entry) {
 void ProgressBarLook::Loaded(const DescriptionNode& entry) {
   Look::Loaded(entry);
   if (height_ == 0)
-    if (auto* picture = controls::PictureOf(Bitmap()))
+    if (auto* picture = AsPicture(Bitmap()))
       height_ = static_cast<int16_t>(picture->Height() / 2);
 }
 
@@ -123,7 +123,7 @@ void ProgressBarLook::Paint(Window& window) {
       surface->SetFillColor(back);
     }
   }
-  Font* font = controls::FontOf(CurrentState().GetFont());
+  Font* font = AsFont(CurrentState().GetFont());
   if (font && bar->Total() != 0) font->DrawTextInRect(Rect(0, 0, w, h), bar->Text(), taCenter, false);
 }
 
