@@ -7,11 +7,11 @@
 
 #include "toolkit/graphics/Point.h"
 #include "toolkit/runtime/DescriptionNode.h"
+#include "toolkit/widgets/WidgetSupport.h"
 #include "toolkit/windows/Form.h"
 #include "toolkit/windows/InputEvent.h"
 #include "toolkit/windows/Look.h"
 #include "toolkit/windows/Service.h"
-#include "toolkit/widgets/WidgetSupport.h"
 #include "toolkit/windows/Window.h"
 
 namespace quillet {

@@ -44,7 +44,10 @@ bool KeyButton::DefaultBlocked() {
 
 void KeyButton::StateChanged() {
   Button::StateChanged();
-  if (mirrored_ || DefaultBlocked()) return;
+  const bool silent = mirrored_ || DefaultBlocked();
+  // However it went down, a key that is up again is the stylus's once more.
+  if (!IsPressed()) mirrored_ = false;
+  if (silent) return;
   if (Desktop* desktop = Desktop::Current())
     desktop->PostEvent(IsPressed() ? InputEvent::KeyDown(key_code_) : InputEvent::KeyUp(key_code_));
 }
@@ -53,8 +56,8 @@ void KeyButton::Click() {
   if (mirrored_ || DefaultBlocked()) return;
   if (key_code_ != 0 && IsPressed() && !no_character_) {
     const bool has_shifted = shifted_ && *shifted_;
-    const int32_t character = has_shifted ? static_cast<uint8_t>(caption_ ? caption_[0] : 0)
-                                          : (key_code_ & 0xFF);
+    const int32_t character =
+        has_shifted ? static_cast<uint8_t>(caption_ ? caption_[0] : 0) : (key_code_ & 0xFF);
     if (Desktop* desktop = Desktop::Current()) desktop->PostEvent(InputEvent::KeyChar(character));
   }
   Button::Click();

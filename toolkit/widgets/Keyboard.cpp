@@ -85,8 +85,8 @@ void Keyboard::Finish() {
 
 Service* Keyboard::CreateService(const char* name) {
   if (name && std::strcmp(name, kOnPressService) == 0)
-    return AddService(new controls::ControlService<Keyboard>(kOnPressService, this,
-                                                             &Keyboard::OnPress));
+    return AddService(
+        new controls::ControlService<Keyboard>(kOnPressService, this, &Keyboard::OnPress));
   return Frame::CreateService(name);
 }
 
@@ -161,7 +161,9 @@ bool Keyboard::KeyDown(int32_t key) {
   } else if (KeyButton* button = FindKey(key)) {
     if (button == last_stylus_key_) {
       last_stylus_key_ = nullptr;
-    } else {
+    } else if (!button->IsPressed()) {
+      // A key already down (the echo of a key whose click moved the last
+      // stylus key on, such as a letter releasing the shift) stays as it is.
       button->SetMirrored(true);
       button->Press();
     }
@@ -170,6 +172,8 @@ bool Keyboard::KeyDown(int32_t key) {
 }
 
 bool Keyboard::KeyUp(int32_t key) {
+  // Caps Lock is a toggle: its key going up leaves the Caps key as it is.
+  if (key == kCapsLockKey) return false;
   if (key == kShiftKey || key == kControlKey) {
     if (KeyButton* button = key == kShiftKey ? lshift_ : ctrl_) button->Release();
   } else if (KeyButton* button = FindKey(key)) {

@@ -68,8 +68,10 @@ int ProgressBar::FillWidth() const {
   // the total fills the whole width.
   const uint32_t top = static_cast<uint32_t>(std::max(total_, position_value_));
   if (top == 0) return 0;
-  const uint32_t fill = static_cast<uint32_t>(size_.width) * static_cast<uint32_t>(position_value_) / top;
-  return static_cast<int>(std::min<uint32_t>(fill, static_cast<uint32_t>(std::max(0, +size_.width))));
+  const uint32_t fill =
+      static_cast<uint32_t>(size_.width) * static_cast<uint32_t>(position_value_) / top;
+  return static_cast<int>(
+      std::min<uint32_t>(fill, static_cast<uint32_t>(std::max(0, +size_.width))));
 }
 
 // --- Look --------------------------------------------------------------------------
@@ -88,8 +90,7 @@ bool ProgressBarLook::SetProperty(const DescriptionNode& entry) {
 void ProgressBarLook::Loaded(const DescriptionNode& entry) {
   Look::Loaded(entry);
   if (height_ == 0)
-    if (auto* picture = AsPicture(Bitmap()))
-      height_ = static_cast<int16_t>(picture->Height() / 2);
+    if (auto* picture = AsPicture(Bitmap())) height_ = static_cast<int16_t>(picture->Height() / 2);
 }
 
 void ProgressBarLook::Paint(Window& window) {
@@ -124,7 +125,8 @@ void ProgressBarLook::Paint(Window& window) {
     }
   }
   Font* font = AsFont(CurrentState().GetFont());
-  if (font && bar->Total() != 0) font->DrawTextInRect(Rect(0, 0, w, h), bar->Text(), taCenter, false);
+  if (font && bar->Total() != 0)
+    font->DrawTextInRect(Rect(0, 0, w, h), bar->Text(), taCenter, false);
 }
 
 }  // namespace quillet
