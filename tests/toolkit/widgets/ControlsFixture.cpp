@@ -27,7 +27,7 @@ class MainForm : public Form {
 // Plain colours: white forms, black text, light gray controls.
 const char kBaseSkin[] =
     "Fonts: GraphicsSet (fonts) { Sans: SmoothFont { Bitmap: PortableNG (sans12.png); } }\n"
-    "Pictures: GraphicsSet { Drop: PortableNG (drop.png); }\n"
+    "Pictures: GraphicsSet { Drop: PortableNG (drop.png); Box: PortableNG (box.png); }\n"
     "System: Style {\n"
     "  Window { ForeColor (clBlack); BackColor (clWhite); TextColor (clBlack); Font (Sans); }\n"
     "  Form { BackColor (clWhite); }\n"
@@ -46,13 +46,13 @@ const char kBaseSkin[] =
     "  ListItem { Height (16); TextOffset (3); IconSpace (0);\n"
     "             Selected { BackColor (0, 120, 215); TextColor (clWhite); } }\n"
     "  ComboBox { Border (1); TextOffset (3); BackColor (clWhite); ButtonBitmap (Drop); }\n"
-    "  DropDownList { BackColor (clWhite); ForeColor (clBlack); Border (1); }\n"
+    "  DropDownList { Bitmap (Box); Bevel (1); Border (1); }\n"
     "  DropDownItem { Height (16); TextOffset (3); ExtraSpace (8);\n"
     "                 Selected { BackColor (0, 120, 215); TextColor (clWhite); } }\n"
     "  MenuBar { Size (19); BackColor (220, 220, 220); Opaque; }\n"
     "  MenuBarItem { ExtraSpace (10); BackColor (0, 120, 215); TextColor (clBlack);\n"
     "                Selected { TextColor (clWhite); } }\n"
-    "  PopupMenu { BackColor (clWhite); ForeColor (clBlack); Border (1); Opaque; }\n"
+    "  PopupMenu { Bitmap (Box); Bevel (1); Border (1); Opaque; }\n"
     // Items built by code take "PopupMenuItem"; items of descriptions the
     // class names of their entries, "MenuItem" and "Separator".
     "  PopupMenuItem { Height (16); IconSpace (14); TextOffset (4); ExtraSpace (12);\n"
@@ -95,6 +95,23 @@ std::vector<uint8_t> DropButtonPng() {
   return quillet::testing::MakePng(spec);
 }
 
+// A 3 x 3 frame for nine-part drawing: black edges, white centre.
+std::vector<uint8_t> BoxPng() {
+  quillet::testing::PngSpec spec;
+  spec.width = 3;
+  spec.height = 3;
+  spec.colorType = 2;
+  for (int y = 0; y < 3; ++y) {
+    quillet::testing::Bytes row;
+    for (int x = 0; x < 3; ++x) {
+      const uint8_t v = x == 1 && y == 1 ? 255 : 0;
+      row.insert(row.end(), {v, v, v});
+    }
+    spec.rows.push_back(row);
+  }
+  return quillet::testing::MakePng(spec);
+}
+
 }  // namespace
 
 ControlsTest::ControlsTest() {
@@ -120,6 +137,7 @@ void ControlsTest::LoadSkin(
   if (!font) GTEST_SKIP() << "the skin's font strips were not built";
   skin_.Add("fonts/sans12.png", std::vector<uint8_t>(std::istreambuf_iterator<char>(font), {}));
   skin_.Add("drop.png", DropButtonPng());
+  skin_.Add("box.png", BoxPng());
   for (const auto& [path, bytes] : files) skin_.Add(path, bytes);
   skin_.Add("skin.dat", std::string(kBaseSkin) + forms);
   skin_.Load();
