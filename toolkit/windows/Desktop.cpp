@@ -28,16 +28,11 @@ Desktop* current_desktop = nullptr;
 constexpr char kFrameWord[] = "Frame";
 constexpr char kDialogWord[] = "Dialog";
 
-int StackGroup(const Form* form) {
-  if (form->IsDocking()) return 0;
-  return form->Alignment() == alClient ? 1 : 2;
-}
-
 // Kind, then docking forms by id, alClient forms by id, the others by their
 // current place (z index).
 int CompareForms(const Form* a, const Form* b) {
   if (a->Kind() != b->Kind()) return static_cast<int>(a->Kind()) - static_cast<int>(b->Kind());
-  const int ga = StackGroup(a), gb = StackGroup(b);
+  const int ga = a->LayoutGroup(), gb = b->LayoutGroup();
   if (ga != gb) return ga - gb;
   if (ga == 2) return a->ZIndex() - b->ZIndex();
   if (a->Id() == b->Id()) return 0;
@@ -315,6 +310,12 @@ void Desktop::AddUpdateRegion(const Region& region) {
 }
 
 void Desktop::Update() {
+  // Locking the screen shows the frame buffer again when it is unlocked; an
+  // idle tick with nothing to paint must not cost a frame.
+  bool pending = update_region_.Count() != 0;
+  for (uint16_t i = 0; i < forms_.Count() && !pending; ++i)
+    pending = forms_[i]->IsVisible() && !forms_[i]->PendingPaints().IsEmpty();
+  if (!pending) return;
   ScreenSurface* screen = ScreenSurface::Screen();
   if (screen) screen->Lock();
   for (uint16_t i = 0; i < forms_.Count(); ++i)
@@ -343,6 +344,7 @@ void Desktop::Update() {
 bool Desktop::KeyDown(int32_t key) {
   for (int i = forms_.Count() - 1; i >= 0; --i) {
     Form* form = forms_[static_cast<uint16_t>(i)];
+    if (!form) continue;  // a handler removed forms from the list
     if (form->Kind() != FormKind::kPopup) break;
     if (!form->IsOpen()) continue;
     key_target_ = form;
@@ -359,6 +361,7 @@ bool Desktop::KeyUp(int32_t key) {
 bool Desktop::KeyChar(int32_t key) {
   for (int i = forms_.Count() - 1; i >= 0; --i) {
     Form* form = forms_[static_cast<uint16_t>(i)];
+    if (!form) continue;  // a handler removed forms from the list
     if (form->Kind() != FormKind::kPopup) break;
     if (!form->IsOpen()) continue;
     key_target_ = form;

@@ -24,8 +24,8 @@ namespace {
 // template that includes itself, includes that multiply) from exhausting the
 // stack, the memory or the time.
 constexpr int kMaxIncludeDepth = 8;
-constexpr int kMaxIncludesPerForm = 512;
-constexpr int kMaxWindowsPerForm = 4096;
+constexpr int kMaxIncludesPerForm = 256;
+constexpr int kMaxWindowsPerForm = 1024;
 constexpr int kMaxNesting = 64;
 
 int include_depth = 0;

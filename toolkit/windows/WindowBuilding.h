@@ -13,7 +13,7 @@ void ApplyEntries(Window& window, const DescriptionNode& node);
 // A child entry of a frame: "Include", a "Space", or a window made by the
 // desktop's factory for the entry's type word. False when nothing was made
 // (no factory), so that subclasses can give the entry another meaning.
-// Windows nested deeper than 64, and more than 4096 windows in one form, are
+// Windows nested deeper than 64, and more than 1024 windows in one form, are
 // refused (and reported).
 bool BuildFrameChild(Frame& frame, const DescriptionNode& entry);
 // Tells the skin author that no window class has the entry's type word.
@@ -23,7 +23,7 @@ void ReportUnknownClass(const DescriptionNode& entry);
 // is applied; with a type word, the template of that name is copied with its
 // parameters (its values) replaced by the include's values, kept in the
 // description registry, and applied. Unresolved names are reported. Includes
-// nested deeper than 8, and more than 512 includes in one form, are refused
+// nested deeper than 8, and more than 256 includes in one form, are refused
 // (and reported), so that a skin that includes itself cannot exhaust the
 // stack, the memory or the time.
 void ApplyInclude(Window& window, const DescriptionNode& entry);

@@ -9,6 +9,7 @@
 #include "toolkit/graphics/BitmapKind.h"
 #include "toolkit/graphics/GraphicsRegistry.h"
 #include "toolkit/runtime/BlockStore.h"
+#include "toolkit/runtime/DescriptionFile.h"
 #include "toolkit/runtime/DescriptionNode.h"
 #include "toolkit/runtime/DescriptionRegistry.h"
 #include "toolkit/windows/ClassFactory.h"
@@ -205,13 +206,28 @@ TEST_F(BuildTest, IncludesThatMultiplyStopAtTheFormsBudget) {
       "Next: Form (alClient) { Include: Three (1); }\n";
   Form* form = Build(text);
   ASSERT_NE(form, nullptr);
-  EXPECT_EQ(form->Children().Count(), 512u) << told;
-  EXPECT_NE(told.find("forms.dat:1: more than 512 includes in one form"), std::string::npos)
+  EXPECT_EQ(form->Children().Count(), 256u) << told;
+  EXPECT_NE(told.find("forms.dat:1: more than 256 includes in one form"), std::string::npos)
       << told;
   Form* next = desktop.CreateForm(*desktop.Descriptions()->FindNode("Next"));
   ASSERT_NE(next, nullptr);
   forms.push_back(next);
-  EXPECT_EQ(next->Children().Count(), 512u);
+  EXPECT_EQ(next->Children().Count(), 256u);
+
+  // Includes that each bring many windows stop at the windows budget.
+  std::string big =
+      "Eight { A: Frame; B: Frame; C: Frame; D: Frame; E: Frame; F: Frame; G: Frame; "
+      "H: Frame; }\nBig: Form (alClient) {";
+  for (int i = 0; i < 150; ++i) big += " Include (Eight);";
+  big += " }\n";
+  ASSERT_TRUE(desktop.Descriptions()->AddFile(DescriptionFile::FromText(big.c_str())));
+  ::testing::internal::CaptureStderr();
+  Form* many = desktop.CreateForm(*desktop.Descriptions()->FindNode("Big"));
+  told = ::testing::internal::GetCapturedStderr();
+  ASSERT_NE(many, nullptr);
+  forms.push_back(many);
+  EXPECT_EQ(many->Children().Count(), 1024u);
+  EXPECT_NE(told.find("more than 1024 windows in one form"), std::string::npos) << told;
 }
 
 TEST_F(BuildTest, SpacesTakeTheirThicknessFromTheirSide) {

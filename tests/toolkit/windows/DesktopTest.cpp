@@ -5,6 +5,8 @@
 #include <deque>
 
 #include "tests/toolkit/windows/WindowsTestSupport.h"
+#include "toolkit/graphics/CachedResource.h"
+#include "toolkit/graphics/ResourceCache.h"
 #include "toolkit/windows/EventSource.h"
 #include "toolkit/windows/Timer.h"
 
@@ -193,6 +195,39 @@ TEST_F(InputTest, KeysGoToPopupsFirstThenTheActiveForm) {
   EXPECT_EQ(handler_log, (Log{"KeyDown 40"}));
 }
 
+// Destroys the forms it is given when it sees a key, and does not handle it.
+class Closer : public Window {
+ public:
+  using Window::Window;
+  std::vector<Form*> victims;
+  bool KeyDown(int32_t) override {
+    const std::vector<Form*> doomed = victims;  // this window dies with them
+    for (Form* form : doomed) delete form;
+    return false;
+  }
+};
+
+TEST_F(InputTest, PopupsDestroyedByAKeyHandlerPassTheKeyOn) {
+  pad_->SetSelectionGroup(&main_->FocusGroup());
+  pad_->SelectInGroup();
+  std::vector<Form*> popups;
+  Closer* top = nullptr;
+  for (int i = 0; i < 2; ++i) {
+    Form* popup = new Form(FormKind::kPopup, 0, 0, 20, 20);
+    top = Make<Closer>(popup, 0, 0, 5, 5);
+    top->SetSelectionGroup(&popup->FocusGroup());
+    top->SelectInGroup();
+    popup->Loaded();
+    popup->Open();
+    popups.push_back(popup);
+  }
+  top->victims = popups;  // the top popup's handler destroys both
+  desktop().KeyDown(13);
+  EXPECT_EQ(desktop().Forms().Count(), 1);
+  EXPECT_EQ(pad_log_, (Log{"KeyDown 13"}));
+  EXPECT_EQ(desktop().KeyTarget(), main_);
+}
+
 TEST_F(InputTest, TabWalksTheFocusGroupAndWraps) {
   Window* w[4];
   for (int i = 0; i < 4; ++i) {
@@ -300,6 +335,28 @@ TEST_F(InputTest, TimersMayDestroyThemselvesOrEachOtherDuringATick) {
   busy->Advance(10, 10);
   EXPECT_EQ(zero.fired, 1);
   busy->Destroy();
+}
+
+// 100 bytes of pretend data.
+class PretendResource : public CachedResource {
+ public:
+  ~PretendResource() override { UnloadForDestruction(); }
+
+ protected:
+  bool LoadData() override { return true; }
+  void ReleaseData() override {}
+  uint32_t LoadedBytes() const override { return 100; }
+};
+
+TEST_F(InputTest, TicksAgeTheResourceCacheAndKeepItInBudget) {
+  ASSERT_EQ(ResourceCache::Current(), desktop().Resources());
+  PretendResource resource;
+  ASSERT_TRUE(resource.EnsureLoaded());
+  Wait(30);
+  EXPECT_EQ(resource.Age(), 3u);
+  desktop().Resources()->SetBudget(50);
+  desktop().Tick(10, 10);
+  EXPECT_FALSE(resource.IsLoaded());
 }
 
 // --- Event loop -------------------------------------------------------------------

@@ -219,6 +219,55 @@ TEST_F(DialogTest, ModalDialogReturnsToItsOpenerOnlyAfterClosing) {
   EXPECT_EQ(desktop.ActiveForm(), main);
 }
 
+// A new style makes the form and every window in it take their looks from
+// the new set, the title bar's height included.
+TEST_F(DialogTest, ChangingTheStyleFetchesEveryLookAgain) {
+  skin.Add("night.dat",
+           "Night: Style {\n"
+           "  Dialog { Border (5); BackColor (1, 1, 1); }\n"
+           "  TitleBar { Height (24); }\n"
+           "  Frame { BackColor (2, 2, 2); }\n"
+           "}\n");
+  LoadSkin("D: Dialog (100, 80) { .Style (System); Body: Frame; }\n");
+  auto* dialog = Make<Dialog>("D");
+  dialog->Open();
+  Window* body = dialog->FindObject("Body");
+  EXPECT_EQ(body->GetLook(), desktop.Looks()->FindSet("System")->Find("Frame"));
+  EXPECT_EQ(dialog->GetTitleBar()->Height(), 16);
+
+  dialog->SetStyle(desktop.Looks()->FindSet("Night"));
+  EXPECT_EQ(body->GetLook(), desktop.Looks()->FindSet("Night")->Find("Frame"));
+  EXPECT_EQ(dialog->GetLook()->BackColor(), Color(1, 1, 1));
+  EXPECT_EQ(dialog->GetTitleBar()->Height(), 24);
+  EXPECT_EQ(dialog->ClientRect(), Rect(5, 5 + 24, 100 - 10, 80 - 10 - 24));
+  EXPECT_EQ(body->WindowSize(), Size(90, 80 - 10 - 24));
+}
+
+// The owner may release a modal dialog while its loop runs: the dialog lives
+// until the loop has ended.
+TEST_F(DialogTest, AModalDialogReleasedByItsOwnerDiesWhenItsLoopEnds) {
+  struct Tracked : Dialog {
+    Tracked(bool& gone) : Dialog(100, 50, "Tracked"), gone_(gone) {
+      Loaded();
+      SetModal(true);
+    }
+    ~Tracked() override { gone_ = true; }
+    bool& gone_;
+  };
+  bool gone = false;
+  auto* dialog = new Tracked(gone);
+  std::vector<std::string> log;
+  input.steps.push_back([&] {
+    dialog->Release();
+    log.push_back(gone ? "gone while open" : "alive while open");
+  });
+  input.steps.push_back([&] { dialog->Close(); });
+  dialog->Open();
+  log.push_back(gone ? "gone after the loop" : "alive after the loop");
+  EXPECT_EQ(log, (std::vector<std::string>{"alive while open", "gone after the loop"}));
+  EXPECT_EQ(desktop.Forms().Count(), 0u);
+}
+
 TEST_F(DialogTest, ClosingTheActiveDialogActivatesTheTopmostMainOrDialogForm) {
   LoadSkin(
       "Main: Form (alClient) { .Style (System); }\n"

@@ -55,6 +55,32 @@ TEST_F(EventTest, OnlyKnownNamesAreCreated) {
   EXPECT_EQ(window_->FindEvent(nullptr), window_->FindEvent("Default"));
 }
 
+TEST_F(EventTest, WindowsFireTheirBuiltInEvents) {
+  auto* frame = Make<Frame>(form_, 0, 0, 100, 100);
+  struct Case {
+    const char* event;
+    std::function<void()> action;
+  };
+  const Case cases[] = {
+      {"Hide", [&] { frame->Hide(); }},
+      {"Show", [&] { frame->Show(); }},
+      {"Resize", [&] { frame->SetBounds(Point(0, 0), Size(90, 100)); }},
+      {"Select", [&] { frame->Select(true); }},
+      {"Scroll", [&] { frame->SetScroll(Point(0, 7)); }},
+      {"ClientChange", [&] { frame->SetBorder(Margins(2)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.event);
+    CountingService service;
+    ASSERT_TRUE(frame->Connect(c.event, &service));
+    c.action();
+    EXPECT_EQ(service.calls, 1);
+    EXPECT_EQ(service.last_argument, frame);
+    c.action();  // no change the second time
+    EXPECT_EQ(service.calls, 1);
+  }
+}
+
 TEST_F(EventTest, BlockingCounts) {
   CountingService service;
   ASSERT_TRUE(window_->Connect("Select", &service));

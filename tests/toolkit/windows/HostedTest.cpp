@@ -72,6 +72,17 @@ TEST_F(HostedTest, DockedFormAndDialogInBothOrientations) {
   EXPECT_TRUE(MatchesGolden(*host_.backend, "windows-docking-turned"));
 }
 
+TEST_F(HostedTest, IdleTicksDoNotTouchTheFrameBuffer) {
+  main_->Open();
+  desktop_->Tick(10, 10);
+  const int frames = host_.backend->DrawCount();
+  for (int i = 0; i < 200; ++i) desktop_->Tick(10, 10);
+  EXPECT_EQ(host_.backend->DrawCount(), frames);
+  mark_->Invalidate();
+  desktop_->Tick(10, 10);
+  EXPECT_EQ(host_.backend->DrawCount(), frames + 1);
+}
+
 class ScriptedHostTest : public HostedTest {
  protected:
   ScriptedHostTest()
@@ -104,6 +115,54 @@ TEST_F(ScriptedHostTest, RunDispatchesTheScriptUntilItEnds) {
   desktop_->Update();
   EXPECT_TRUE(MatchesGolden(*host_.backend, "windows-tapped"));
 }
+
+// Stylus timings on the host's virtual clock: what the window under the
+// stylus sees for a script.
+struct TimingCase {
+  const char* name;
+  const char* script;
+  Log expected;
+};
+
+class StylusTimingTest : public HostedTest, public ::testing::WithParamInterface<TimingCase> {
+ protected:
+  StylusTimingTest() : HostedTest(GetParam().script) {}
+};
+
+TEST_P(StylusTimingTest, WindowSeesTheSequence) {
+  Log log;
+  mark_->log = &log;
+  main_->Open();
+  desktop_->Run();
+  EXPECT_EQ(log, GetParam().expected);
+}
+
+const TimingCase kTimingCases[] = {
+    {"DoubleTap",
+     "stylus down 130 150\nwait 50\nstylus up 130 150\nwait 50\n"
+     "stylus down 133 150\nwait 50\nstylus up 133 150\nwait 500\n",
+     {"StylusDown 130 150", "StylusUp 130 150", "StylusDown 133 150", "DoubleTap 133 150",
+      "StylusUp 133 150", "StylusCancel"}},
+    {"TapsTooFarApart",
+     "stylus down 130 150\nwait 50\nstylus up 130 150\nwait 50\n"
+     "stylus down 136 150\nwait 50\nstylus up 136 150\nwait 500\n",
+     {"StylusDown 130 150", "StylusUp 130 150", "StylusDown 136 150", "StylusUp 136 150",
+      "Tap 136 150", "StylusCancel"}},
+    {"Hold",
+     "stylus down 130 150\nwait 900\nstylus up 130 150\nwait 100\n",
+     {"StylusDown 130 150", "Tap 130 150", "Hold 130 150", "StylusUp 130 150", "StylusCancel"}},
+    {"MoveOfFivePixelsIsNoDrag",
+     "stylus down 130 150\nstylus move 133 154\nwait 300\nstylus up 133 154\nwait 100\n",
+     {"StylusDown 130 150", "StylusMove 133 154", "Tap 130 150", "StylusUp 133 154",
+      "StylusCancel"}},
+    {"MoveOfSixPixelsIsADrag",
+     "stylus down 130 150\nstylus move 136 150\nwait 900\nstylus up 136 150\nwait 100\n",
+     {"StylusDown 130 150", "DragStart 136 150", "StylusMove 136 150", "StylusUp 136 150",
+      "StylusCancel"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Script, StylusTimingTest, ::testing::ValuesIn(kTimingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace quillet::test

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "tests/toolkit/windows/WindowsTestSupport.h"
+#include "toolkit/windows/Look.h"
 
 namespace quillet::test {
 namespace {
@@ -265,6 +266,86 @@ TEST_F(LayoutTest, DestroyingAChildLeavesNoReferences) {
     EXPECT_NE(form_->PendingPaints()[i]->window, child);
   EXPECT_TRUE(panel->Children().IsEmpty());
   EXPECT_TRUE(panel->LayoutList().IsEmpty());
+}
+
+}  // namespace
+}  // namespace quillet::test
+
+namespace quillet::test {
+namespace {
+
+// Looks by class name from the form's look set.
+TEST_F(LayoutTest, WindowsTakeTheirLooksFromTheFormsStyle) {
+  static const char kPanel[] = "Panel";
+  static const char kButton[] = "Button";
+  static const char kOther[] = "OkButton";
+  LookSet set("System");
+  Look* panel_look = set.AddLook(new Look(set.DefaultState()));
+  panel_look->SetName(kPanel);
+  panel_look->SetBorder(Margins(3));
+  Look* button_look = set.AddLook(new Look(set.DefaultState()));
+  button_look->SetName(kButton);
+  button_look->SetTransparent(true);
+
+  auto* panel = Make<Frame>(form_, 10, 10, 100, 100);
+  panel->SetClassName(kPanel);
+  auto* button = Make<Window>(panel, 0, 0, 20, 20);
+  button->SetClassName(kButton);
+  auto* plain = Make<Frame>(form_, 0, 0, 5, 5);
+  EXPECT_EQ(panel->GetLook(), nullptr);  // no style yet
+
+  form_->SetStyle(&set);
+  EXPECT_EQ(panel->GetLook(), panel_look);
+  EXPECT_EQ(button->GetLook(), button_look);
+  EXPECT_EQ(plain->GetLook(), nullptr);
+  EXPECT_EQ(panel->Border(), Margins(3));
+  EXPECT_EQ(button->FormPosition(), Point(13, 13));
+  EXPECT_FALSE(panel->IsTransparent());
+  EXPECT_TRUE(button->IsTransparent());
+  EXPECT_TRUE(plain->IsTransparent());  // a frame without a look
+
+  button->SetClassName(kOther);  // loaded: fetches again, and finds none
+  EXPECT_EQ(button->GetLook(), nullptr);
+  // An own look wins over the set's and survives a style change.
+  Look* own = new Look(set.DefaultState());
+  button->SetOwnLook(own);
+  form_->SetStyle(&set);
+  EXPECT_EQ(button->GetLook(), own);
+  delete panel;
+  delete plain;
+}
+
+TEST_F(LayoutTest, WindowTimerRunsUntilStopped) {
+  Log log;
+  auto* w = Make<LogWindow>(form_, 0, 0, 10, 10);
+  w->log = &log;
+  w->StartTimer(30);
+  for (int i = 0; i < 9; ++i) desktop().Tick(10, 10);
+  EXPECT_EQ(log.size(), 3u);
+  w->StartTimer(50);  // new period, counted from now
+  for (int i = 0; i < 4; ++i) desktop().Tick(10, 10);
+  EXPECT_EQ(log.size(), 3u);
+  desktop().Tick(10, 10);
+  EXPECT_EQ(log.size(), 4u);
+  w->StopTimer();
+  EXPECT_EQ(w->GetTimer(), nullptr);
+  for (int i = 0; i < 20; ++i) desktop().Tick(10, 10);
+  EXPECT_EQ(log.size(), 4u);
+}
+
+TEST_F(LayoutTest, DockedFormsShareTheScreen) {
+  form_->SetAlign(alClient);
+  form_->Open();
+  auto* bar = new Form(FormKind::kMain, 1, 40, alTop);
+  bar->Loaded();
+  EXPECT_EQ(form_->ScreenRect(), Rect(0, 0, 240, 320));  // closed: takes no space
+  bar->Open();
+  EXPECT_EQ(bar->ScreenRect(), Rect(0, 0, 240, 40));
+  EXPECT_EQ(form_->ScreenRect(), Rect(0, 40, 240, 280));
+  EXPECT_EQ(form_->VisibleRegion().TotalArea(), 240 * 280);
+  bar->Close();
+  EXPECT_EQ(form_->ScreenRect(), Rect(0, 0, 240, 320));
+  delete bar;
 }
 
 }  // namespace

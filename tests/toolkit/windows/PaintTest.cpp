@@ -276,5 +276,37 @@ TEST_F(PaintTest, RefreshPaintsAtOnceAndUpdateOnlyTheWindowsOwnRecords) {
   EXPECT_TRUE(main_->PendingPaints().IsEmpty());
 }
 
+TEST_F(PaintTest, ActivationRaisesAndShowsWhatWasCovered) {
+  struct Case {
+    FormKind kind;
+    bool by_stylus;
+  };
+  for (const Case c : {Case{FormKind::kDialog, true}, Case{FormKind::kPopup, false}}) {
+    SCOPED_TRACE(static_cast<int>(c.kind));
+    LogForm* lower = MakeForm(c.kind, 20, 20, 60, 60, kGreen);
+    LogForm* upper = MakeForm(c.kind, 50, 50, 60, 60, kBlue);
+    lower->Open();
+    upper->Open();
+    desktop().Update();
+    ASSERT_EQ(screen().At(60, 60), kBlue);
+    screen().Fill(kMarker);
+    if (c.by_stylus) {
+      desktop().StylusDown(InputEvent::StylusDown(25, 25));
+      desktop().StylusUp(InputEvent::StylusUp(25, 25));
+    } else {
+      lower->Open();  // already open: activated again, which raises it
+    }
+    EXPECT_EQ(desktop().Forms()[desktop().Forms().Count() - 1], lower);
+    desktop().Update();
+    // Exactly the part of lower that upper covered is copied again.
+    EXPECT_EQ(screen().CountNot(kMarker), 30 * 30);
+    EXPECT_EQ(screen().At(60, 60), kGreen);
+    EXPECT_EQ(screen().At(85, 85), kMarker);
+    lower->Close();
+    upper->Close();
+    desktop().Update();
+  }
+}
+
 }  // namespace
 }  // namespace quillet::test

@@ -11,7 +11,7 @@
 #include "toolkit/runtime/VfsFile.h"
 #include "toolkit/runtime/VfsFolder.h"
 #include "toolkit/windows/LookRegistry.h"
-#include "toolkit/windows/SkinReport.h"
+#include "toolkit/windows/SkinLoading.h"
 
 namespace quillet::testing {
 
@@ -51,16 +51,7 @@ void SkinFixture::Load(const char* name) {
   volume_->AddVolume(archive);
 
   DescriptionRegistry* descriptions = DescriptionRegistry::Current();
-  if (descriptions) {
-    PtrArray<VfsFile> dats;
-    volume_->Root()->FindFiles("*.dat", dats, true);
-    for (uint16_t i = 0; i < dats.Count(); ++i) {
-      DescriptionFile* file = DescriptionFile::Load(*dats.Item(i));
-      if (!file) continue;
-      ReportSyntaxErrors(*file);
-      descriptions->AddFile(file);
-    }
-  }
+  if (descriptions) LoadDescriptionFiles(*descriptions, *volume_->Root());
   if (GraphicsRegistry* graphics = GraphicsRegistry::Current(); graphics && descriptions)
     graphics->LoadSets(*descriptions, *volume_->Root());
   if (LookRegistry* looks = LookRegistry::Current(); looks && descriptions) {
