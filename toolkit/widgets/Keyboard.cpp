@@ -25,7 +25,8 @@ Keyboard::Keyboard(Frame* parent, int x, int y, int width, int height)
 }
 
 Keyboard::~Keyboard() {
-  if (handler_form_) handler_form_->RemoveKeyHandler(this);
+  // A form that is being destroyed has cleared its windows' form references.
+  if (form_ && form_ == handler_form_) form_->RemoveKeyHandler(this);
 }
 
 void Keyboard::SetPlacement(const DescriptionNode& node) {
