@@ -213,6 +213,15 @@ TEST_F(ConsoleTest, PrintKeepsTheViewAtTheEndOnlyWhenItWasThere) {
   EXPECT_TRUE(bar->AtEnd());
 }
 
+TEST_F(ConsoleTest, LongLogDropsItsOldestEntriesBeforeTheCountOverflows) {
+  for (int i = 0; i < Console::kMaxLines + 500; ++i) console_->Print("line");
+  EXPECT_EQ(console_->TotalLines(), Console::kMaxLines);
+  EXPECT_EQ(console_->Lines().Count(), Console::kMaxLines - 1);
+  EXPECT_TRUE(console_->VerticalBar()->AtEnd());
+  EXPECT_EQ(console_->VerticalBar()->Range(), Console::kMaxLines);
+  desktop_->Update();
+}
+
 TEST_F(ConsoleTest, InputLineIsDrawnOnlyAtTheEnd) {
   ScrollBar* bar = console_->VerticalBar();
   ASSERT_NE(bar, nullptr);
