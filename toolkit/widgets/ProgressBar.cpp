@@ -8,8 +8,8 @@
 #include "toolkit/graphics/Font.h"
 #include "toolkit/graphics/Surface.h"
 #include "toolkit/runtime/DescriptionNode.h"
+#include "toolkit/widgets/CaptionFormat.h"
 #include "toolkit/widgets/ControlSupport.h"
-#include "toolkit/widgets/SafeFormat.h"
 #include "toolkit/windows/Frame.h"
 
 namespace quillet {
@@ -57,8 +57,8 @@ void ProgressBar::SetPosition(int32_t position) {
 }
 
 void ProgressBar::UpdateText() {
-  const int32_t values[] = {position_value_, total_};
-  text_ = FormatIntegers(caption_, values, 2).c_str();
+  const CaptionArg values[] = {position_value_, total_};
+  text_ = FormatCaptionText(caption_, values, 2).c_str();
   Invalidate();
 }
 

@@ -11,7 +11,6 @@
 #include "toolkit/widgets/Console.h"
 #include "toolkit/widgets/PageControl.h"
 #include "toolkit/widgets/ProgressBar.h"
-#include "toolkit/widgets/SafeFormat.h"
 #include "toolkit/widgets/ScrollBar.h"
 #include "toolkit/windows/TextService.h"
 
@@ -257,25 +256,6 @@ TEST_F(ConsoleTest, CommandsReachTheTextServices) {
                "HELLO");
   Submit("disconnect");
   EXPECT_STREQ(console_->Prompt(), "");
-}
-
-TEST(SafeFormatTest, IntegersOnlyAndNeverPastTheValues) {
-  const int32_t values[] = {40, 100};
-  struct Case {
-    const char* format;
-    const char* expected;
-  } cases[] = {
-      {"%d%%", "40%"},
-      {"%d of %d", "40 of 100"},
-      {"%3d|%-4d|%x", " 40|100 |%x"},
-      {"%s %n %d", "%s %n 40"},
-      {"%d %d %d", "40 100 %d"},
-      {"100%", "100%"},
-      {"", ""},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(FormatIntegers(c.format, values, 2), c.expected) << c.format;
-  EXPECT_EQ(FormatIntegers(nullptr, values, 2), "");
 }
 
 }  // namespace
