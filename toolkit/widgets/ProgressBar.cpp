@@ -104,12 +104,12 @@ void ProgressBarLook::Paint(Window& window) {
     const int b = bitmap->Width();
     const int cap = b / 3;
     bitmap->DrawRect(Rect(0, 0, cap, h), Point(0, 0));
-    bitmap->Tile(Rect(cap, 0, b - 2 * cap, h), Rect(cap, 0, w - 2 * cap, h));
+    TileVisible(*bitmap, Rect(cap, 0, b - 2 * cap, h), Rect(cap, 0, w - 2 * cap, h));
     bitmap->DrawRect(Rect(b - cap, 0, cap, h), Point(w - cap, 0));
     if (fill > 0) {
       const int cap2 = std::max(1, fill / 3);
       bitmap->DrawRect(Rect(0, h, cap2, h), Point(0, 0));
-      bitmap->Tile(Rect(cap2, h, b - 2 * cap2, h), Rect(cap2, 0, fill - 2 * cap2, h));
+      TileVisible(*bitmap, Rect(cap2, h, b - 2 * cap2, h), Rect(cap2, 0, fill - 2 * cap2, h));
       bitmap->DrawRect(Rect(b - cap2, h, cap2, h), Point(fill - cap2, 0));
     }
   } else {
