@@ -133,6 +133,15 @@ TEST_F(ListBoxTest, LongListLaysOutOnlyTheItemsThatFit) {
   int shown = 0;
   for (uint16_t i = 0; i < list->Items().Count(); ++i) shown += list->Items()[i]->IsVisible();
   EXPECT_EQ(shown, 7);  // six whole rows and a part of the seventh
+  // Only those can paint: every other item has nothing of itself on the form.
+  int placed = 0;
+  for (uint16_t i = 0; i < list->Items().Count(); ++i)
+    placed += !list->Items()[i]->VisibleRect().IsEmpty();
+  EXPECT_EQ(placed, 7);
+  // The bar's lower arrow steps one item.
+  Tap(140 + 90 - 5, 10 + 100 - 5);
+  EXPECT_EQ(list->TopIndex(), 1);
+  EXPECT_EQ(list->Items()[1]->GetScreenRect().Top(), 10);
   // The bar moves the window of shown items; the top item sits at the top.
   bar->SetPosition(5000);
   EXPECT_EQ(list->TopIndex(), 5000);
