@@ -176,6 +176,28 @@ TEST_F(ListBoxTest, ComboShowsItsDefaultItemAndOpensItsListBelow) {
   EXPECT_EQ(picked.arguments.size(), 1u);
 }
 
+TEST_F(ListBoxTest, SelectionHandlerMayEmptyTheList) {
+  // A handler that rebuilds the choices when one is picked.
+  class Emptying : public Service {
+   public:
+    explicit Emptying(ComboBox* combo) : Service("Emptying"), combo_(combo) {}
+    void Invoke() override {
+      if (combo_->Selection() && !combo_->List()->Items().IsEmpty()) combo_->List()->Clear();
+    }
+
+   private:
+    ComboBox* combo_;
+  } emptying(combo_);
+  combo_->ConnectDefault(&emptying);
+  combo_->DropDown();
+  ASSERT_TRUE(combo_->List()->IsOpen());
+  Tap(30, 168 + 1 + 8);  // "Alpha"
+  EXPECT_TRUE(combo_->List()->Items().IsEmpty());
+  EXPECT_EQ(combo_->Selection(), nullptr);
+  EXPECT_FALSE(combo_->List()->IsOpen());
+  EXPECT_FALSE(combo_->Button()->IsEnabledFlag());
+}
+
 TEST_F(ListBoxTest, ComboNearTheBottomOpensAbove) {
   auto* low = Find<ComboBox>("Files.Low");
   ASSERT_NE(low, nullptr);
