@@ -28,6 +28,7 @@ const char kForms[] =
     "  }\n"
     "  Bar: ProgressBar (10, 200, 100, \"\");\n"
     "  Percent: ProgressBar (10, 230, 100);\n"
+    "  Skinned: ProgressBar (10, 260, 90, \"\") { .Look { Bitmap (Track); Height (0); } }\n"
     "}\n"
     "Shell: Form (alClient) { .Style (System); Log: Console; }\n";
 
@@ -111,6 +112,32 @@ TEST_F(PageControlTest, ProgressBarFillsItsShareOfTheWidth) {
     EXPECT_EQ(bar->FillWidth(), c.filled) << c.position;
     for (int x = 1; x < 99; ++x)
       ASSERT_EQ(ScreenAt(10 + x, 205), x < c.filled ? fill : track) << c.position << " x " << x;
+  }
+}
+
+TEST_F(PageControlTest, SkinnedProgressBarDrawsTrackAndBarFromItsBitmap) {
+  auto* bar = Find<ProgressBar>("Main.Skinned");
+  ASSERT_NE(bar, nullptr);
+  // Height 0 with a bitmap: half the bitmap's height.
+  EXPECT_EQ(bar->WindowSize(), Size(90, 14));
+  const Pixel565 track = Rgb(160, 160, 160), track_edge = Rgb(60, 160, 160);
+  const Pixel565 fill = Rgb(0, 200, 0), fill_edge = Rgb(0, 100, 0);
+  for (int position : {40, 2, 100}) {
+    bar->SetPosition(position);
+    const int filled = bar->FillWidth();
+    for (int x = 0; x < 90; ++x) {
+      const Pixel565 p = ScreenAt(10 + x, 265);
+      // Inside the fill only bar colours, past it only track colours, no gap.
+      if (x < filled)
+        ASSERT_TRUE(p == fill || p == fill_edge) << position << " x " << x;
+      else
+        ASSERT_TRUE(p == track || p == track_edge) << position << " x " << x;
+    }
+    if (filled > 0) {
+      EXPECT_EQ(ScreenAt(10, 265), fill_edge);
+      EXPECT_EQ(ScreenAt(10 + filled - 1, 265), fill_edge);
+    }
+    if (filled < 90) EXPECT_EQ(ScreenAt(10 + 89, 265), track_edge);
   }
 }
 
