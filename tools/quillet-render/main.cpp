@@ -1,5 +1,6 @@
 // quillet-render: page information and page renderings of a DjVu document, through the
 // same engine calls the viewer makes.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -20,7 +21,7 @@ namespace {
 const char kUsageText[] =
     "usage: quillet-render info FILE\n"
     "       quillet-render page FILE -p N|all [-d DPI] [--colour] [--view WxH [--scroll X,Y]]"
-    " -o OUT.png|.pgm|.ppm\n"
+    " [--words] -o OUT.png|.pgm|.ppm\n"
     "       quillet-render reflow FILE -p N[-M] [-d DPI] --screen WxH -o DIR\n";
 
 int Usage(const std::string& problem) {
@@ -60,6 +61,7 @@ struct PageOptions {
   int32_t viewHeight = 0;
   int32_t scrollX = 0;
   int32_t scrollY = 0;
+  bool words = false;
 };
 
 // OUT for page n of an "all" run: "name.png" becomes "name-n.png".
@@ -111,6 +113,33 @@ bool WriteBuffer(const PageOptions& o, const PageImage& image, const std::string
   });
 }
 
+// One line per word of the page's text: "x0 y0 x1 y1 TEXT", the inclusive pixels of the
+// picture as written (the colour buffer when that is written, else the ink buffer; in view
+// coordinates with --view), top-left origin. Control bytes in the text print as spaces.
+void PrintWords(Document& doc, const PageOptions& o, int32_t page, const PageImage& image) {
+  std::unique_ptr<TextTree> tree = doc.ExtractText(page);
+  if (!tree) return;
+  const bool colour = o.colour && !image.colour.empty();
+  const int32_t originX = colour ? image.colourX : image.cropX;
+  const int32_t originY = colour ? image.colourY : image.cropY;
+  const int32_t height = colour ? image.colourHeight : image.height;
+  const int32_t shiftX = o.view ? std::max(0, o.scrollX) : 0;
+  const int32_t shiftY = o.view ? std::max(0, o.scrollY) : 0;
+  for (const TextZone& z : tree->Zones()) {
+    if (z.kind != kZoneWord) continue;
+    const PictureBox box =
+        ZoneInPicture(z, image.subsample, image.alignX, image.alignY, originX, originY, height);
+    std::string text =
+        tree->Text().substr(static_cast<size_t>(z.textStart), static_cast<size_t>(z.textLength));
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.pop_back();
+    for (char& c : text) {
+      if (static_cast<unsigned char>(c) < ' ') c = ' ';
+    }
+    std::printf("%d %d %d %d %s\n", box.x0 - shiftX, box.y0 - shiftY, box.x1 - shiftX,
+                box.y1 - shiftY, text.c_str());
+  }
+}
+
 // Renders one page (0-based) and writes it when `path` is not empty.
 int RenderOne(Document& doc, const PageOptions& o, int32_t page, const std::string& path) {
   const auto start = std::chrono::steady_clock::now();
@@ -120,10 +149,7 @@ int RenderOne(Document& doc, const PageOptions& o, int32_t page, const std::stri
     return Fail("page " + std::to_string(page + 1) + " cannot be decoded");
   }
   const bool shown = o.view || !image->ink.empty() || (o.colour && !image->colour.empty());
-  if (!shown) {
-    return Fail("page " + std::to_string(page + 1) + " has no mask" +
-                (o.colour ? " and no background" : "; try --colour"));
-  }
+  if (!shown) return Fail("page " + std::to_string(page + 1) + " cannot be rendered");
   if (!path.empty()) {
     const bool ok = o.view ? WriteView(o, *image, path) : WriteBuffer(o, *image, path);
     if (!ok) return Fail("cannot write " + path);
@@ -137,6 +163,7 @@ int RenderOne(Document& doc, const PageOptions& o, int32_t page, const std::stri
   if (o.colour) std::printf(" colour %dx%d", image->colourWidth, image->colourHeight);
   if (o.all) std::printf(" time %.1f ms", ms);
   std::printf("\n");
+  if (o.words) PrintWords(doc, o, page, *image);
   // One page at a time: an "all" run must not keep every rendering.
   if (o.all) doc.Cache().Clear();
   return kOk;
@@ -164,6 +191,8 @@ int Page(int argc, char** argv) {
       o.dpi = *n;
     } else if (arg == "--colour") {
       o.colour = true;
+    } else if (arg == "--words") {
+      o.words = true;
     } else if (arg == "--view" && hasValue) {
       if (!ParsePair(argv[++i], 'x', o.viewWidth, o.viewHeight) || o.viewWidth < 1 ||
           o.viewHeight < 1 || o.viewWidth > 8192 || o.viewHeight > 8192) {
