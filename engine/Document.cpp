@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string_view>
@@ -38,6 +39,64 @@ bool HasDjvuMagic(const std::string& path) {
   }
   ::close(fd);
   return ok;
+}
+
+// True when a component name of a document spread over several files, read as a path from
+// the document's folder, stays inside that folder: no URL scheme, not absolute, and no ".."
+// that climbs above where it starts. %XX escapes are decoded first, as the library decodes
+// them when it turns the name into a file name. The library loops for ever on a name that
+// climbs above the root.
+bool StaysInFolder(std::string_view name) {
+  auto hex = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  std::string path;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (name[i] == '%' && i + 2 < name.size() && hex(name[i + 1]) >= 0 && hex(name[i + 2]) >= 0) {
+      path += static_cast<char>(hex(name[i + 1]) * 16 + hex(name[i + 2]));
+      i += 2;
+    } else {
+      path += name[i];
+    }
+  }
+  if (path.empty() || path[0] == '/' || path.find('\0') != std::string::npos) return false;
+  const size_t colon = path.find(':');
+  if (colon != std::string::npos &&
+      path.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+.-") ==
+          colon) {
+    return false;  // "scheme:..." names another place altogether
+  }
+  int depth = 0;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string_view part(path.data() + start, end - start);
+    if (part == "..") {
+      if (--depth < 0) return false;
+    } else if (!part.empty() && part != ".") {
+      ++depth;
+    }
+    start = end + 1;
+  }
+  return true;
+}
+
+// True when every component of an indirect document is named inside its folder.
+bool ComponentsStayInFolder(ddjvu_document_t* document) {
+  const ddjvu_document_type_t type = ddjvu_document_get_type(document);
+  if (type != DDJVU_DOCTYPE_INDIRECT && type != DDJVU_DOCTYPE_OLD_INDEXED) return true;
+  const int files = ddjvu_document_get_filenum(document);
+  for (int i = 0; i < files; ++i) {
+    ddjvu_fileinfo_t file{};
+    if (ddjvu_document_get_fileinfo(document, i, &file) != DDJVU_JOB_OK) return false;
+    if (file.id != nullptr && !StaysInFolder(file.id)) return false;
+    if (file.name != nullptr && !StaysInFolder(file.name)) return false;
+  }
+  return true;
 }
 
 struct ZoneName {
@@ -119,6 +178,24 @@ void TurnRect(TextZone& z, int32_t rotation, int32_t w0, int32_t h0) {
   }
 }
 
+// Marks the layers named in a page's chunk list, one chunk per line as "  NAME [size] ...":
+// a bilevel mask (JB2 or G4), a background (IW44 or JPEG, or a whole-page IW44 picture).
+void ReadLayers(std::string_view dump, PageInfo& info) {
+  constexpr std::string_view kMasks[] = {"Sjbz", "Smmr"};
+  constexpr std::string_view kBackgrounds[] = {"BG44", "BGjp", "BG2k", "FORM:BM44", "FORM:PM44"};
+  while (!dump.empty()) {
+    const size_t end = dump.find('\n');
+    std::string_view line = dump.substr(0, end);
+    dump = end == std::string_view::npos ? std::string_view() : dump.substr(end + 1);
+    const size_t first = line.find_first_not_of(' ');
+    if (first == std::string_view::npos) continue;
+    line = line.substr(first);
+    const std::string_view name = line.substr(0, line.find(' '));
+    for (std::string_view m : kMasks) info.mask = info.mask || name == m;
+    for (std::string_view b : kBackgrounds) info.background = info.background || name == b;
+  }
+}
+
 }  // namespace
 
 Document::Document() = default;
@@ -160,6 +237,11 @@ bool Document::Open(const std::string& url) {
 
   context_ = ddjvu_context_create("quillet");
   if (context_ == nullptr) return false;
+  // The library's file cache is not wanted: decoded pages stay in the records. Every file it
+  // holds makes each later file release walk all of them, so a cache of many small pages
+  // costs the square of their number. A size of 0 leaves the cache as it is; 1 byte holds
+  // nothing.
+  ddjvu_cache_set_size(context_, 1);
   document_ = ddjvu_document_create_by_filename_utf8(context_, path.c_str(), 1);
   if (document_ == nullptr) {
     ReleaseLibrary();
@@ -167,7 +249,8 @@ bool Document::Open(const std::string& url) {
   }
   while (!ddjvu_document_decoding_done(document_)) Pump();
   Drain();
-  if (ddjvu_document_decoding_status(document_) != DDJVU_JOB_OK) {
+  if (ddjvu_document_decoding_status(document_) != DDJVU_JOB_OK ||
+      !ComponentsStayInFolder(document_)) {
     ReleaseLibrary();
     return false;
   }
@@ -242,26 +325,25 @@ std::unique_ptr<TextTree> Document::ExtractText(int32_t page) {
 
 bool Document::GetPageInfo(int32_t page, PageInfo& info) {
   info = PageInfo{};
-  ddjvu_page_t* p = GetPageImage(page);
-  if (p == nullptr) return false;
-  info.width = ddjvu_page_get_width(p);
-  info.height = ddjvu_page_get_height(p);
-  info.resolution = ddjvu_page_get_resolution(p);
-  info.rotation = 90 * static_cast<int32_t>(ddjvu_page_get_rotation(p));
-  // One-pixel renderings at full size: the library only touches what meets that pixel.
-  ddjvu_rect_t all = {0, 0, static_cast<unsigned>(info.width), static_cast<unsigned>(info.height)};
-  ddjvu_rect_t one = {0, 0, 1, 1};
-  unsigned char pixel[4];
-  if (ddjvu_format_t* grey = ddjvu_format_create(DDJVU_FORMAT_GREY8, 0, nullptr)) {
-    info.mask = ddjvu_page_render(p, DDJVU_RENDER_MASKONLY, &all, &one, grey, 4,
-                                  reinterpret_cast<char*>(pixel)) != 0;
-    ddjvu_format_release(grey);
+  if (page < 0 || page >= pageCount_) return false;
+  // Read from the page's information chunk and its chunk list; nothing is decoded, so a
+  // survey of every page costs little per page.
+  ddjvu_pageinfo_t library{};
+  ddjvu_status_t status;
+  while ((status = ddjvu_document_get_pageinfo(document_, page, &library)) < DDJVU_JOB_OK) {
+    Pump();
   }
-  if (ddjvu_format_t* bgr = ddjvu_format_create(DDJVU_FORMAT_BGR24, 0, nullptr)) {
-    info.background = ddjvu_page_render(p, DDJVU_RENDER_BACKGROUND, &all, &one, bgr, 4,
-                                        reinterpret_cast<char*>(pixel)) != 0;
-    ddjvu_format_release(bgr);
-  }
+  Drain();
+  if (status != DDJVU_JOB_OK || library.width <= 0 || library.height <= 0) return false;
+  info.width = library.width;
+  info.height = library.height;
+  info.resolution = library.dpi;
+  info.rotation = 90 * (library.rotation & 3);
+  char* dump = ddjvu_document_get_pagedump(document_, page);
+  Drain();
+  if (dump == nullptr) return false;
+  ReadLayers(dump, info);
+  std::free(dump);
   miniexp_t expr;
   while ((expr = ddjvu_document_get_pagetext(document_, page, "page")) == miniexp_dummy) Pump();
   Drain();

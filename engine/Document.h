@@ -66,7 +66,8 @@ class Document {
   void SetCacheLimit(int32_t limit) { cache_.SetLimit(limit); }
   PageCache& Cache() { return cache_; }
 
-  // Size, resolution, rotation and layers of `page`; false when it cannot be decoded.
+  // Size, resolution, rotation and layers of `page`, read from the page's information and
+  // chunk list without decoding it; false when the page's data cannot be read.
   bool GetPageInfo(int32_t page, PageInfo& info);
 
  private:

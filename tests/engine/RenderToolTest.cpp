@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -25,6 +27,41 @@ using fixture::PageSpec;
 using fixture::ZoneKind;
 using fixture::ZoneSpec;
 
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The index of a document spread over several files whose pages are the files `names`
+// (relative to the index's folder), written as the directory chunk wants it: version byte,
+// 16-bit count, then sizes, flags and names compressed with the library's bzz tool.
+fixture::Status WriteIndex(const std::filesystem::path& path,
+                           const std::vector<std::string>& names) {
+  std::string table(names.size() * 3, '\0');  // sizes: unknown
+  table.append(names.size(), '\x01');         // flags: a page, named by its id
+  for (const std::string& name : names) table += name + '\0';
+  const std::string raw = path.string() + ".raw", packed = path.string() + ".bzz";
+  WriteFile(raw, table);
+  auto r = fixture::runCommand({"bzz", "-e", raw, packed});
+  if (!r.ok()) return fixture::Status::failure(r.describe({"bzz", "-e", raw, packed}));
+  std::string body = "\x01";
+  body += static_cast<char>(names.size() >> 8);
+  body += static_cast<char>(names.size() & 0xFF);
+  body += ReadFile(packed);
+  auto be32 = [](size_t n) {
+    return std::string{static_cast<char>(n >> 24), static_cast<char>(n >> 16),
+                       static_cast<char>(n >> 8), static_cast<char>(n)};
+  };
+  std::string form = "DJVMDIRM" + be32(body.size()) + body;
+  if (body.size() % 2) form += '\0';
+  WriteFile(path, "AT&TFORM" + be32(form.size()) + form);
+  return fixture::Status::success();
+}
+
 class RenderTool : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -44,8 +81,10 @@ class RenderTool : public ::testing::Test {
     ASSERT_TRUE(fixture::writeBundled(book(), {page, photo}));
   }
   std::filesystem::path book() const { return dir_.file("book.djvu"); }
+  // The tool under a time limit, so that a hang fails the test (exit 124) instead of
+  // stopping the run.
   fixture::CommandResult Run(std::vector<std::string> args) {
-    args.insert(args.begin(), tool_);
+    args.insert(args.begin(), {"timeout", "120", tool_});
     return fixture::runCommand(args);
   }
   fixture::TempDir dir_;
@@ -81,8 +120,16 @@ TEST_F(RenderTool, UsageErrorsExitTwo) {
 
 TEST_F(RenderTool, RenderFailuresExitOne) {
   const std::string out = dir_.file("x.pgm").string();
+  ASSERT_TRUE(fixture::writeTruncatedCopy(book(), dir_.file("cut.djvu"), 65));
+  // Spread over files of which none is there: the document opens, no page can be read.
+  ASSERT_TRUE(fixture::makeIndirect(book(), dir_.file("gone"), "index.djvu"));
+  for (const char* page : {"p0001.djvu", "p0002.djvu"}) {
+    ASSERT_TRUE(std::filesystem::remove(dir_.file("gone") / page));
+  }
   const std::vector<std::vector<std::string>> cases = {
       {"info", dir_.file("missing.djvu").string()},
+      {"info", dir_.file("cut.djvu").string()},
+      {"info", (dir_.file("gone") / "index.djvu").string()},
       {"page", dir_.file("missing.djvu").string(), "-p", "1", "-o", out},
       {"page", book().string(), "-p", "3", "-o", out},  // outside the document
   };
@@ -309,6 +356,88 @@ TEST_F(RenderTool, WordBoxesFollowTheTextLayer) {
   std::vector<WordLine> words = ParseWords(r.out);
   for (WordLine& w : words) w.text.clear();
   EXPECT_EQ(words, expected);
+}
+
+// Component names are paths from the index's folder; any that leads outside it is refused
+// when the document is opened, before the library resolves it (one climbing above the root
+// made it loop for ever).
+TEST_F(RenderTool, ComponentsOutsideTheDocumentFolderAreRefused) {
+  const std::filesystem::path folder = dir_.file("books") / "shelf";
+  std::filesystem::create_directories(folder / "sub");
+  ASSERT_TRUE(fixture::makeIndirect(book(), folder, "index.djvu"));
+  std::string up40;
+  for (int i = 0; i < 40; ++i) up40 += "../";
+  struct Case {
+    std::string name;
+    int exitCode;
+  };
+  const std::vector<Case> cases = {
+      {"p0002.djvu", 0},
+      // Inside the folder (whether the library finds these is its own affair).
+      {"sub/../p0002.djvu", 0},
+      {"./p0002.djvu", 0},
+      {up40 + "p0002.djvu", 1},
+      {"../shelf/p0002.djvu", 1},
+      {"sub/../../shelf/p0002.djvu", 1},
+      {"%2e%2e/shelf/p0002.djvu", 1},
+      {(folder / "p0002.djvu").string(), 1},
+      {"file:" + (folder / "p0002.djvu").string(), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto index = folder / "test-index.djvu";
+    ASSERT_TRUE(WriteIndex(index, {"p0001.djvu", c.name}));
+    auto r = Run({"info", index.string()});
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.describe({"info", index.string()}) << r.out;
+    if (c.exitCode == 0) {
+      EXPECT_EQ(r.out.rfind("pages 2\n1 width 600 height 800 ", 0), 0u) << r.out;
+    }
+  }
+}
+
+// A book of 2,000 small pages: info lists every page, opening it does not need the pages, and
+// pages that are missing are named while the rest are listed.
+TEST_F(RenderTool, InfoListsEveryPageOfABigBook) {
+  constexpr int kPages = 2000;
+  PageSpec spec;
+  spec.width = 40;
+  spec.height = 30;
+  spec.ink = {{5, 5, 20, 20}};
+  const auto scratch = dir_.file("pages");
+  std::filesystem::create_directory(scratch);
+  ASSERT_TRUE(fixture::writePage(scratch / "page.djvu", spec));
+  std::vector<std::filesystem::path> pages;
+  for (int i = 1; i <= kPages; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "p%04d.djvu", i);
+    pages.push_back(scratch / name);
+    std::filesystem::copy_file(scratch / "page.djvu", pages.back());
+  }
+  const auto big = dir_.file("big.djvu");
+  ASSERT_TRUE(fixture::bundlePages(big, pages));
+
+  std::string expected = "pages 2000\n";
+  for (int i = 1; i <= kPages; ++i) {
+    expected += std::to_string(i) +
+                " width 40 height 30 dpi 300 rotation 0 mask yes background no text no\n";
+  }
+  auto r = Run({"info", big.string()});
+  ASSERT_TRUE(r.ok()) << r.err;
+  EXPECT_EQ(r.out, expected);
+
+  // Spread over files with only the first and the last page there.
+  const auto spread = dir_.file("spread");
+  ASSERT_TRUE(fixture::makeIndirect(big, spread, "index.djvu"));
+  for (int i = 2; i < kPages; ++i) std::filesystem::remove(spread / pages[i - 1].filename());
+  const auto out = dir_.file("last.pgm");
+  r = Run({"page", (spread / "index.djvu").string(), "-p", "2000", "-o", out.string()});
+  EXPECT_TRUE(r.ok()) << r.err;
+  EXPECT_TRUE(fixture::readPnm(out));
+  r = Run({"info", (spread / "index.djvu").string()});
+  EXPECT_TRUE(r.ok()) << r.err;
+  EXPECT_NE(r.out.find("\n1 width 40 height 30 "), std::string::npos);
+  EXPECT_NE(r.out.find("\n2 cannot be read\n"), std::string::npos);
+  EXPECT_NE(r.out.find("\n1999 cannot be read\n2000 width 40 height 30 "), std::string::npos);
 }
 
 }  // namespace

@@ -36,16 +36,19 @@ int Info(const std::string& path) {
   Document doc;
   if (!OpenDocument(doc, path)) return Fail("cannot open " + path);
   std::printf("pages %d\n", doc.PageCount());
+  int32_t readable = 0;
   for (int32_t page = 0; page < doc.PageCount(); ++page) {
     PageInfo info;
     if (!doc.GetPageInfo(page, info)) {
-      std::printf("%d cannot be decoded\n", page + 1);
+      std::printf("%d cannot be read\n", page + 1);
       continue;
     }
+    ++readable;
     std::printf("%d width %d height %d dpi %d rotation %d mask %s background %s text %s\n",
                 page + 1, info.width, info.height, info.resolution, info.rotation,
                 info.mask ? "yes" : "no", info.background ? "yes" : "no", info.text ? "yes" : "no");
   }
+  if (readable == 0) return Fail("no page of " + path + " can be read");
   return kOk;
 }
 
