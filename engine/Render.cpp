@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/Document.h"
+#include "engine/LibraryDocument.h"
 
 namespace quillet {
 namespace {
@@ -191,9 +192,6 @@ bool RenderDarkness(ddjvu_page_t* p, int32_t bw, int32_t bh, uint8_t* out) {
   return true;
 }
 
-bool RenderMask(Document& document, int32_t page, int32_t& resolution, PageImage& image,
-                ByteBuffer& counts, bool keepCounts);
-
 }  // namespace
 
 int32_t SubsampleFor(int32_t pageResolution, int32_t requested) {
@@ -203,21 +201,42 @@ int32_t SubsampleFor(int32_t pageResolution, int32_t requested) {
 
 bool RenderMask(Document& document, int32_t page, int32_t& resolution, PageImage& image) {
   ByteBuffer counts;
-  return RenderMask(document, page, resolution, image, counts, false);
+  RenderRequest request;
+  request.page = page;
+  request.resolution = resolution;
+  request.mask = true;
+  const RenderResult result = document.Render(request, image, counts);
+  resolution = result.resolution;
+  return result.maskOk;
 }
 
 bool RenderMask(Document& document, int32_t page, int32_t& resolution, PageImage& image,
                 ByteBuffer& counts) {
-  return RenderMask(document, page, resolution, image, counts, true);
+  RenderRequest request;
+  request.page = page;
+  request.resolution = resolution;
+  request.mask = true;
+  request.counts = true;
+  const RenderResult result = document.Render(request, image, counts);
+  resolution = result.resolution;
+  return result.maskOk;
 }
 
 bool RenderColour(Document& document, int32_t page, int32_t resolution, PageImage& image) {
   return RenderColour(document, page, resolution, image, nullptr);
 }
 
-namespace {
+bool RenderColour(Document& document, int32_t page, int32_t resolution, PageImage& image,
+                  const ByteBuffer*) {
+  ByteBuffer counts;
+  RenderRequest request;
+  request.page = page;
+  request.resolution = resolution;
+  request.colour = true;
+  return document.Render(request, image, counts).colourOk;
+}
 
-bool RenderMask(Document& document, int32_t page, int32_t& resolution, PageImage& image,
+bool RenderMask(LibraryDocument& document, int32_t page, int32_t& resolution, PageImage& image,
                 ByteBuffer& counts, bool keepCounts) {
   counts.Reset();
   image.ink.Reset();
@@ -321,9 +340,7 @@ bool RenderMask(Document& document, int32_t page, int32_t& resolution, PageImage
   return true;
 }
 
-}  // namespace
-
-bool RenderColour(Document& document, int32_t page, int32_t resolution, PageImage& image,
+bool RenderColour(LibraryDocument& document, int32_t page, int32_t resolution, PageImage& image,
                   const ByteBuffer* counts) {
   image.colour.Reset();
   image.colourWidth = image.colourHeight = 0;

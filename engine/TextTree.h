@@ -9,6 +9,12 @@
 
 namespace quillet {
 
+// Bounds of a page's text that the engine copies: zone nesting has seven levels in any layer
+// the library writes, and a page holds far fewer zones and bytes than these.
+inline constexpr int kMaxZoneDepth = 16;
+inline constexpr size_t kMaxTextZones = size_t{1} << 18;
+inline constexpr size_t kMaxPageText = size_t{16} << 20;
+
 // A rectangle of inclusive pixels of a picture, origin at the top-left corner.
 struct PictureBox {
   int32_t x0 = 0;

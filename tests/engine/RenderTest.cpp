@@ -594,8 +594,13 @@ TEST(RenderMemory, AllocationFailureRendersNothing) {
   if (pid == 0) {
     int code = 0;
     {
-      Document doc;
-      if (!doc.Open(FileUrl(dir.file("big.djvu"))) || doc.GetPageImage(0) == nullptr) _exit(10);
+      // In process: the cap is on this process; the worker has limits of its own.
+      Document doc(DecodeMode::InProcess);
+      PageInfo info;
+      if (!doc.Open(FileUrl(dir.file("big.djvu"))) || !doc.GetPageInfo(0, info)) _exit(10);
+      PageImage warm;
+      int32_t low = 10;
+      if (!RenderMask(doc, 0, low, warm)) _exit(10);  // decodes the page before the cap
       // 36 MB of ink at full resolution, 108 MB of colour: neither fits under the cap.
       struct rlimit cap {};
       cap.rlim_cur = cap.rlim_max = AddressSpaceInUse() + (24u << 20);
