@@ -143,6 +143,9 @@ class WorkerServer {
       bool ok = true;
       switch (request.op) {
         case Op::Open:
+          if (limits_.testHangPage == kTestHangAtOpen) {
+            for (;;) pause();
+          }
           reply.ok = document_.Open(payload) ? 1 : 0;
           reply.pageCount = document_.PageCount();
           break;

@@ -193,7 +193,7 @@ PageImage* Document::GetPage(int32_t page, bool colour, int32_t& resolution,
       ByteBuffer counts;
       resolution = Render(request, *hit, counts).resolution;
     }
-    if (!hit->text && Usable(page)) {
+    if (!hit->text && Usable(page) && hit->pageResolution != 0) {
       hit->text = ExtractText(page);
       if (hit->text) {
         hit->text->Scale(hit->subsample, hit->alignX, hit->alignY, hit->cropX, hit->cropY);
@@ -213,7 +213,8 @@ PageImage* Document::GetPage(int32_t page, bool colour, int32_t& resolution,
   request.colour = colour;
   ByteBuffer counts;
   resolution = Render(request, *image, counts).resolution;
-  if (Usable(page)) {
+  // A page that cannot be decoded is not asked for its text: that would decode it again.
+  if (Usable(page) && image->pageResolution != 0) {
     image->text = ExtractText(page);
     if (image->text) {
       image->text->Scale(image->subsample, image->alignX, image->alignY, image->cropX,

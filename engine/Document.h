@@ -27,10 +27,14 @@ enum class DecodeMode {
 struct WorkerLimits {
   int32_t callTimeoutMs = 20000;  // wall time one call may take
   int32_t cpuSeconds = 30;        // processor time one call may take
-  int64_t memoryBytes = int64_t{1}
-                        << 30;  // address space the worker may add to what it starts with
-  int32_t testHangPage = -1;    // tests: the worker sleeps instead of rendering this page
+  // Address space the worker may add to what it has when it starts (not applied under the
+  // address sanitizer, whose shadow memory needs far more).
+  int64_t memoryBytes = int64_t{1} << 30;
+  // Tests: the worker sleeps instead of rendering this page (kTestHangAtOpen: instead of
+  // opening the document).
+  int32_t testHangPage = -1;
 };
+inline constexpr int32_t kTestHangAtOpen = -2;
 
 // One open DjVu document: its page count, its text layers and its cache of renderings.
 // Every call into the decoding library runs in a worker process that the document starts
@@ -81,6 +85,10 @@ class Document {
   // nothing is rendered for a page outside the document or one that failed before.
   RenderResult Render(const RenderRequest& request, PageImage& image, ByteBuffer& counts);
 
+  // True when a call for `page` broke the worker: the page is not asked for again.
+  bool PageFailed(int32_t page) const {
+    return page >= 0 && page < pageCount_ && failed_[static_cast<size_t>(page)];
+  }
   // Why the last call that failed in the worker failed ("the decoder was killed by signal
   // 11", "the decoder took longer than 20000 ms"); empty when none has.
   const std::string& LastFailure() const { return lastFailure_; }

@@ -17,19 +17,19 @@
 namespace quillet {
 namespace {
 
-// True when a component name of a document spread over several files, read as a path from
-// the document's folder, stays inside that folder: no URL scheme, not absolute, and no ".."
-// that climbs above where it starts. %XX escapes are decoded first, as the library decodes
-// them when it turns the name into a file name. The library loops for ever on a name that
-// climbs above the root.
-bool StaysInFolder(std::string_view name) {
+// A component name of a document spread over several files as a path from the document's
+// folder, %XX escapes decoded as the library decodes them when it turns the name into a file
+// name. False when the path leaves that folder: a URL scheme, an absolute path, or a ".."
+// that climbs above where it starts (the library loops for ever on a name that climbs above
+// the root).
+bool ComponentPath(std::string_view name, std::string& path) {
   auto hex = [](char c) -> int {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
   };
-  std::string path;
+  path.clear();
   for (size_t i = 0; i < name.size(); ++i) {
     if (name[i] == '%' && i + 2 < name.size() && hex(name[i + 1]) >= 0 && hex(name[i + 2]) >= 0) {
       path += static_cast<char>(hex(name[i + 1]) * 16 + hex(name[i + 2]));
@@ -61,16 +61,36 @@ bool StaysInFolder(std::string_view name) {
   return true;
 }
 
-// True when every component of an indirect document is named inside its folder.
-bool ComponentsStayInFolder(ddjvu_document_t* document) {
+// The library asks for the file of each component one by one, at a cost that grows with its
+// position in the directory; directories longer than this are not checked up front (their
+// bad components cost the worker's time limit instead).
+constexpr int kCheckedComponents = 8192;
+
+// For a document spread over several files (`index` is its index file): false when a
+// component is named outside the index's folder. Marks in `unreadable` the pages whose file
+// is missing (the library spends about a millisecond finding that out, every time it is
+// asked) or is not a regular file (a FIFO would block the library's reading for ever, a
+// device or a folder never gives a page).
+bool CheckComponents(ddjvu_document_t* document, const std::string& index,
+                     std::vector<bool>& unreadable) {
   const ddjvu_document_type_t type = ddjvu_document_get_type(document);
   if (type != DDJVU_DOCTYPE_INDIRECT && type != DDJVU_DOCTYPE_OLD_INDEXED) return true;
   const int files = ddjvu_document_get_filenum(document);
+  if (files > kCheckedComponents) return true;
+  const size_t slash = index.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : index.substr(0, slash + 1);
+  std::string path;
   for (int i = 0; i < files; ++i) {
     ddjvu_fileinfo_t file{};
     if (ddjvu_document_get_fileinfo(document, i, &file) != DDJVU_JOB_OK) return false;
-    if (file.id != nullptr && !StaysInFolder(file.id)) return false;
-    if (file.name != nullptr && !StaysInFolder(file.name)) return false;
+    if (file.name != nullptr && !ComponentPath(file.name, path)) return false;
+    if (file.id == nullptr || !ComponentPath(file.id, path)) return false;
+    struct stat st {};
+    if (file.type == 'P' && file.pageno >= 0 &&
+        static_cast<size_t>(file.pageno) < unreadable.size() &&
+        (::stat((folder + "/" + path).c_str(), &st) != 0 || !S_ISREG(st.st_mode))) {
+      unreadable[static_cast<size_t>(file.pageno)] = true;
+    }
   }
   return true;
 }
@@ -194,6 +214,7 @@ void LibraryDocument::Pump() {
 
 void LibraryDocument::ReleaseLibrary() {
   records_.clear();
+  unreadable_.clear();
   if (document_ != nullptr) {
     ddjvu_document_release(document_);
     document_ = nullptr;
@@ -222,8 +243,7 @@ bool LibraryDocument::Open(const std::string& path) {
   }
   while (!ddjvu_document_decoding_done(document_)) Pump();
   Drain();
-  if (ddjvu_document_decoding_status(document_) != DDJVU_JOB_OK ||
-      !ComponentsStayInFolder(document_)) {
+  if (ddjvu_document_decoding_status(document_) != DDJVU_JOB_OK) {
     ReleaseLibrary();
     return false;
   }
@@ -235,7 +255,12 @@ bool LibraryDocument::Open(const std::string& path) {
   try {
     records_.clear();
     records_.resize(static_cast<size_t>(pages));
+    unreadable_.assign(static_cast<size_t>(pages), false);
   } catch (const std::bad_alloc&) {
+    ReleaseLibrary();
+    return false;
+  }
+  if (!CheckComponents(document_, path, unreadable_)) {
     ReleaseLibrary();
     return false;
   }
@@ -248,7 +273,7 @@ void LibraryDocument::Close() {
 }
 
 ddjvu_page_s* LibraryDocument::GetPageImage(int32_t page) {
-  if (page < 0 || page >= pageCount_) return nullptr;
+  if (page < 0 || page >= pageCount_ || unreadable_[static_cast<size_t>(page)]) return nullptr;
   PageRecord& record = records_[static_cast<size_t>(page)];
   if (record.image() != nullptr) return record.image();
   ddjvu_page_t* p = ddjvu_page_create_by_pageno(document_, page);
@@ -297,7 +322,7 @@ std::unique_ptr<TextTree> LibraryDocument::ExtractText(int32_t page) {
 
 bool LibraryDocument::GetPageInfo(int32_t page, PageInfo& info) {
   info = PageInfo{};
-  if (page < 0 || page >= pageCount_) return false;
+  if (page < 0 || page >= pageCount_ || unreadable_[static_cast<size_t>(page)]) return false;
   // Read from the page's information chunk and its chunk list; nothing is decoded, so a
   // survey of every page costs little per page.
   ddjvu_pageinfo_t library{};

@@ -31,7 +31,9 @@ class LibraryDocument {
 
   // Opens the file at `path` (bytes used as they are). False, with nothing open, when the
   // library cannot read it, it has no pages, or a component of a document spread over
-  // several files is named outside the document's folder. A document is opened once.
+  // several files is named outside the document's folder. Pages whose component file is
+  // not a regular file (a FIFO, a device, a folder) fail without the library reading them.
+  // A document is opened once.
   bool Open(const std::string& path);
   // Releases every decoded page and the library document. Idempotent.
   void Close();
@@ -62,6 +64,7 @@ class LibraryDocument {
   void ReleaseLibrary();
 
   std::vector<PageRecord> records_;
+  std::vector<bool> unreadable_;  // pages whose component file is not a regular file
   ddjvu_context_s* context_ = nullptr;
   ddjvu_document_s* document_ = nullptr;
   int32_t pageCount_ = 0;

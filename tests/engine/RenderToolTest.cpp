@@ -27,39 +27,13 @@ using fixture::PageSpec;
 using fixture::ZoneKind;
 using fixture::ZoneSpec;
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
 // The index of a document spread over several files whose pages are the files `names`
-// (relative to the index's folder), written as the directory chunk wants it: version byte,
-// 16-bit count, then sizes, flags and names compressed with the library's bzz tool.
+// (relative to the index's folder).
 fixture::Status WriteIndex(const std::filesystem::path& path,
                            const std::vector<std::string>& names) {
-  std::string table(names.size() * 3, '\0');  // sizes: unknown
-  table.append(names.size(), '\x01');         // flags: a page, named by its id
-  for (const std::string& name : names) table += name + '\0';
-  const std::string raw = path.string() + ".raw", packed = path.string() + ".bzz";
-  WriteFile(raw, table);
-  auto r = fixture::runCommand({"bzz", "-e", raw, packed});
-  if (!r.ok()) return fixture::Status::failure(r.describe({"bzz", "-e", raw, packed}));
-  std::string body = "\x01";
-  body += static_cast<char>(names.size() >> 8);
-  body += static_cast<char>(names.size() & 0xFF);
-  body += ReadFile(packed);
-  auto be32 = [](size_t n) {
-    return std::string{static_cast<char>(n >> 24), static_cast<char>(n >> 16),
-                       static_cast<char>(n >> 8), static_cast<char>(n)};
-  };
-  std::string form = "DJVMDIRM" + be32(body.size()) + body;
-  if (body.size() % 2) form += '\0';
-  WriteFile(path, "AT&TFORM" + be32(form.size()) + form);
-  return fixture::Status::success();
+  std::vector<std::pair<std::string, char>> components;
+  for (const std::string& name : names) components.push_back({name, 'P'});
+  return fixture::writeIndirectIndex(path, components);
 }
 
 class RenderTool : public ::testing::Test {

@@ -19,28 +19,46 @@ namespace quillet {
 namespace {
 
 const char kUsageText[] =
-    "usage: quillet-render info FILE\n"
+    "usage: quillet-render info FILE [--in-process]\n"
     "       quillet-render page FILE -p N|all [-d DPI] [--colour] [--view WxH [--scroll X,Y]]"
-    " [--words] -o OUT.png|.pgm|.ppm\n"
+    " [--words] [--in-process] -o OUT.png|.pgm|.ppm\n"
     "       quillet-render reflow FILE -p N[-M] [-d DPI] --screen WxH -o DIR\n";
 
 int Usage(const std::string& problem) {
   return UsageError(problem, kUsageText);
 }
 
-bool OpenDocument(Document& doc, const std::string& path) {
-  return doc.Open("file://" + path);
+// --in-process runs the decoding library in this process instead of its worker, for
+// measuring what the worker costs.
+constexpr std::string_view kInProcess = "--in-process";
+
+int CannotOpen(const Document& doc, const std::string& path) {
+  const std::string& why = doc.LastFailure();
+  return Fail("cannot open " + path + (why.empty() ? std::string() : ": " + why));
 }
 
-int Info(const std::string& path) {
-  Document doc;
-  if (!OpenDocument(doc, path)) return Fail("cannot open " + path);
+// "page N cannot be decoded", with the reason when the page broke the decoder.
+int PageFailure(const Document& doc, int32_t page, const std::string& what) {
+  std::string message = "page " + std::to_string(page + 1) + " " + what;
+  if (doc.PageFailed(page)) message += ": " + doc.LastFailure();
+  return Fail(message);
+}
+
+int Info(const std::string& path, DecodeMode mode) {
+  Document doc(mode);
+  if (!doc.Open("file://" + path)) return CannotOpen(doc, path);
   std::printf("pages %d\n", doc.PageCount());
   int32_t readable = 0;
+  bool broke = false;
   for (int32_t page = 0; page < doc.PageCount(); ++page) {
     PageInfo info;
     if (!doc.GetPageInfo(page, info)) {
       std::printf("%d cannot be read\n", page + 1);
+      if (doc.PageFailed(page)) {
+        std::fflush(stdout);
+        PageFailure(doc, page, "cannot be read");
+        broke = true;
+      }
       continue;
     }
     ++readable;
@@ -49,7 +67,7 @@ int Info(const std::string& path) {
                 info.mask ? "yes" : "no", info.background ? "yes" : "no", info.text ? "yes" : "no");
   }
   if (readable == 0) return Fail("no page of " + path + " can be read");
-  return kOk;
+  return broke ? kFailed : kOk;
 }
 
 struct PageOptions {
@@ -65,6 +83,7 @@ struct PageOptions {
   int32_t scrollX = 0;
   int32_t scrollY = 0;
   bool words = false;
+  DecodeMode mode = DecodeMode::Worker;
 };
 
 // OUT for page n of an "all" run: "name.png" becomes "name-n.png".
@@ -149,7 +168,7 @@ int RenderOne(Document& doc, const PageOptions& o, int32_t page, const std::stri
   int32_t resolution = o.dpi;
   PageImage* image = doc.GetPage(page, o.colour, resolution, std::make_unique<PageImage>());
   if (image == nullptr || image->pageResolution == 0) {
-    return Fail("page " + std::to_string(page + 1) + " cannot be decoded");
+    return PageFailure(doc, page, "cannot be decoded");
   }
   const bool shown = o.view || !image->ink.empty() || (o.colour && !image->colour.empty());
   if (!shown) return Fail("page " + std::to_string(page + 1) + " cannot be rendered");
@@ -196,6 +215,8 @@ int Page(int argc, char** argv) {
       o.colour = true;
     } else if (arg == "--words") {
       o.words = true;
+    } else if (arg == kInProcess) {
+      o.mode = DecodeMode::InProcess;
     } else if (arg == "--view" && hasValue) {
       if (!ParsePair(argv[++i], 'x', o.viewWidth, o.viewHeight) || o.viewWidth < 1 ||
           o.viewHeight < 1 || o.viewWidth > 8192 || o.viewHeight > 8192) {
@@ -225,8 +246,8 @@ int Page(int argc, char** argv) {
     return Usage("colour pictures need .png or .ppm");
   }
 
-  Document doc;
-  if (!OpenDocument(doc, o.file)) return Fail("cannot open " + o.file);
+  Document doc(o.mode);
+  if (!doc.Open("file://" + o.file)) return CannotOpen(doc, o.file);
   if (!o.all) {
     if (o.page > doc.PageCount()) {
       return Fail("page " + std::to_string(o.page) + " is outside the document (1 to " +
@@ -246,8 +267,9 @@ int Main(int argc, char** argv) {
   if (argc < 2) return Usage("no command given");
   const std::string_view command = argv[1];
   if (command == "info") {
+    if (argc == 4 && argv[3] == kInProcess) return Info(argv[2], DecodeMode::InProcess);
     if (argc != 3) return Usage("info wants one FILE");
-    return Info(argv[2]);
+    return Info(argv[2], DecodeMode::Worker);
   }
   if (command == "page") return Page(argc - 2, argv + 2);
   if (command == "reflow") return RunReflow(argc - 2, argv + 2);
