@@ -1,8 +1,11 @@
-// GetPage of a page that is already in the cache (target: under 50 microseconds).
-// The document comes from QUILLET_CORPUS (DjVu3Spec_5-10.djvu) or, failing that, from
-// QUILLET_BENCH_DOCUMENT; without either the benchmark reports an error and skips.
+// GetPage of a page that is already in the cache (target: under 50 microseconds), and the
+// time to open and close a document with its decoding worker and in process (target: the
+// worker adds at most 20 ms). The document comes from QUILLET_CORPUS (DjVu3Spec_5-10.djvu) or,
+// failing that, from QUILLET_BENCH_DOCUMENT; without either the benchmark reports an error and
+// skips.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -55,6 +58,33 @@ void BM_CacheHitColour(benchmark::State& state) {
 }
 BENCHMARK(BM_CacheHitGray)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CacheHitColour)->Unit(benchmark::kMicrosecond);
+
+// Open (start the worker, open the document in it) and Close (stop the worker) in wall time:
+// the reader waits for both.
+void Open(benchmark::State& state, DecodeMode mode) {
+  const std::string path = BenchDocument();
+  if (path.empty()) {
+    state.SkipWithError("no document: set QUILLET_CORPUS or QUILLET_BENCH_DOCUMENT");
+    return;
+  }
+  for (auto _ : state) {
+    Document doc(mode);
+    if (!doc.Open("file://" + path)) {
+      state.SkipWithError("document cannot be opened");
+      return;
+    }
+    benchmark::DoNotOptimize(doc.PageCount());
+  }
+}
+
+void BM_OpenWorker(benchmark::State& state) {
+  Open(state, DecodeMode::Worker);
+}
+void BM_OpenInProcess(benchmark::State& state) {
+  Open(state, DecodeMode::InProcess);
+}
+BENCHMARK(BM_OpenWorker)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenInProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace quillet

@@ -161,7 +161,10 @@ TEST_F(WorkerDocuments, CrashingPagesFailAlone) {
     EXPECT_TRUE(doc.PageFailed(1));
     EXPECT_FALSE(doc.PageFailed(0));
     EXPECT_FALSE(doc.PageFailed(2));
-    EXPECT_NE(doc.LastFailure().find("signal"), std::string::npos) << doc.LastFailure();
+    // Killed by the signal, or stopped by the sanitizer's report of it.
+    EXPECT_TRUE(doc.LastFailure().rfind("the decoder was killed by signal", 0) == 0 ||
+                doc.LastFailure().rfind("the decoder stopped with status", 0) == 0)
+        << doc.LastFailure();
     EXPECT_NE(doc.WorkerId(), first) << "a new worker renders the third page";
     // The page after the failed one has its text; the failed one is not asked again.
     int32_t dpi = 100;
@@ -337,17 +340,13 @@ TEST_F(WorkerDocuments, RenderToolNamesTheFailedPage) {
   const auto book = Sandwich("deep", NestedTextPage(200000));
   auto r = fixture::runCommand({"timeout", "60", tool, "page", book.string(), "-p", "all"});
   EXPECT_EQ(r.exitCode, 1) << r.err;
-  EXPECT_NE(r.err.find("page 2 cannot be decoded: the decoder was killed by signal"),
-            std::string::npos)
-      << r.err;
+  EXPECT_NE(r.err.find("page 2 cannot be decoded: the decoder "), std::string::npos) << r.err;
   EXPECT_NE(r.out.find("page 1 resolution 100"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("page 3 resolution 100"), std::string::npos) << r.out;
   r = fixture::runCommand({"timeout", "60", tool, "info", book.string()});
   EXPECT_EQ(r.exitCode, 1) << r.err;
   EXPECT_NE(r.out.find("\n2 cannot be read\n3 width 400 "), std::string::npos) << r.out;
-  EXPECT_NE(r.err.find("page 2 cannot be read: the decoder was killed by signal"),
-            std::string::npos)
-      << r.err;
+  EXPECT_NE(r.err.find("page 2 cannot be read: the decoder "), std::string::npos) << r.err;
 }
 
 }  // namespace
