@@ -1,6 +1,7 @@
 #include "engine/DecodeWorker.h"
 
 #include <fcntl.h>
+#include <libdjvu/ddjvuapi.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -177,25 +178,18 @@ class WorkerServer {
     setrlimit(RLIMIT_CPU, &cap);
   }
 
-  // The shared memory, grown to hold `bytes` and mapped afresh when the engine has shrunk it.
-  uint8_t* Shared(size_t bytes) {
-    struct stat st {};
-    if (fstat(memory_, &st) != 0) return nullptr;
-    size_t size = static_cast<size_t>(st.st_size);
-    if (size < bytes) {
-      if (ftruncate(memory_, static_cast<off_t>(bytes)) != 0) return nullptr;
-      size = bytes;
+  // Writes into the shared memory file at `offset`; it grows as needed.
+  bool Put(size_t offset, const void* data, size_t size) {
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+      const ssize_t n = pwrite(memory_, p, size, static_cast<off_t>(offset));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      p += n;
+      offset += static_cast<size_t>(n);
+      size -= static_cast<size_t>(n);
     }
-    if (mapped_ == nullptr || mappedBytes_ != size) {
-      if (mapped_ != nullptr) munmap(mapped_, mappedBytes_);
-      mapped_ = nullptr;
-      if (size == 0) return nullptr;
-      void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, memory_, 0);
-      if (p == MAP_FAILED) return nullptr;
-      mapped_ = static_cast<uint8_t*>(p);
-      mappedBytes_ = size;
-    }
-    return mapped_;
+    return true;
   }
 
   bool Render(const RenderRequest& request, Reply& reply) {
@@ -223,18 +217,14 @@ class WorkerServer {
     reply.countsBytes = request.counts ? counts.size() : 0;
     reply.colourBytes = request.colour ? image.colour.size() : 0;
     const Layout at(reply);
-    if (at.end == 0) return true;
-    uint8_t* base = Shared(at.end);
-    if (base == nullptr) {
+    if (!Put(at.ink, image.ink.data(), reply.inkBytes) ||
+        !Put(at.counts, counts.data(), reply.countsBytes) ||
+        !Put(at.colour, image.colour.data(), reply.colourBytes)) {
       // No room to pass the buffers: the rendering fails as when its own memory is short.
       reply.inkBytes = reply.countsBytes = reply.colourBytes = 0;
       reply.result.maskOk = reply.result.colourOk = false;
       reply.inkSource = InkSource::None;
-      return true;
     }
-    if (reply.inkBytes) std::memcpy(base + at.ink, image.ink.data(), reply.inkBytes);
-    if (reply.countsBytes) std::memcpy(base + at.counts, counts.data(), reply.countsBytes);
-    if (reply.colourBytes) std::memcpy(base + at.colour, image.colour.data(), reply.colourBytes);
     return true;
   }
 
@@ -245,19 +235,18 @@ class WorkerServer {
     reply.zoneCount = zones.size();
     reply.textBytes = tree->Text().size();
     const Layout at(reply);
-    uint8_t* base = Shared(at.end);
-    if (base == nullptr) {
-      reply.zoneCount = reply.textBytes = 0;
-      return true;
-    }
     std::vector<int32_t> depth(zones.size(), 0);
-    WireZone* out = reinterpret_cast<WireZone*>(base + at.zones);
+    std::vector<WireZone> out(zones.size());
     for (size_t i = 0; i < zones.size(); ++i) {
       const TextZone& z = zones[i];
       if (z.parent != nullptr) depth[i] = depth[static_cast<size_t>(z.parent - zones.data())] + 1;
       out[i] = {depth[i], z.kind, z.textStart, z.textLength, z.xMin, z.yMin, z.xMax, z.yMax};
     }
-    std::memcpy(base + at.text, tree->Text().data(), reply.textBytes);
+    if (!Put(at.zones, out.data(), out.size() * sizeof(WireZone)) ||
+        !Put(at.text, tree->Text().data(), reply.textBytes)) {
+      reply.zoneCount = reply.textBytes = 0;
+      return true;
+    }
     reply.ok = 1;
     return true;
   }
@@ -266,8 +255,6 @@ class WorkerServer {
   int memory_;
   WorkerLimits limits_;
   LibraryDocument document_;
-  uint8_t* mapped_ = nullptr;
-  size_t mappedBytes_ = 0;
 };
 
 // Address space in use now, in bytes.
@@ -314,6 +301,17 @@ size_t AddressSpaceInUse() {
   _exit(5);
 }
 
+// The library reads its message catalog (system files, no document data: about 50 ms) the
+// first time a context is made in a process. Made here once, before the first worker is
+// forked, the catalog is inherited by every worker instead of being read for each document.
+void ReadLibraryCatalog() {
+  static const bool read = [] {
+    if (ddjvu_context_t* context = ddjvu_context_create("quillet")) ddjvu_context_release(context);
+    return true;
+  }();
+  (void)read;
+}
+
 std::string Describe(int status) {
   if (WIFSIGNALED(status)) {
     const int sig = WTERMSIG(status);
@@ -341,6 +339,7 @@ DecodeWorker::~DecodeWorker() {
 bool DecodeWorker::Start() {
   Stop();
   failure_.clear();
+  ReadLibraryCatalog();
   int pair[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
     return Fail("cannot make the decoder's socket: " + std::string(std::strerror(errno)));
@@ -378,9 +377,6 @@ void DecodeWorker::Stop() {
   }
   if (socket_ >= 0) close(socket_);
   socket_ = -1;
-  if (mapped_ != nullptr) munmap(mapped_, mappedBytes_);
-  mapped_ = nullptr;
-  mappedBytes_ = 0;
   if (memory_ >= 0) close(memory_);
   memory_ = -1;
 }
@@ -439,30 +435,22 @@ bool DecodeWorker::Call(const void* request, size_t size, const std::string& pay
   return true;
 }
 
-const uint8_t* DecodeWorker::Shared(size_t bytes) {
-  if (bytes == 0) return mapped_;
-  struct stat st {};
-  if (fstat(memory_, &st) != 0 || static_cast<size_t>(st.st_size) < bytes) return nullptr;
-  const size_t size = static_cast<size_t>(st.st_size);
-  if (mapped_ == nullptr || mappedBytes_ != size) {
-    if (mapped_ != nullptr) munmap(mapped_, mappedBytes_);
-    mapped_ = nullptr;
-    mappedBytes_ = 0;
-    void* p = mmap(nullptr, size, PROT_READ, MAP_SHARED, memory_, 0);
-    if (p == MAP_FAILED) return nullptr;
-    mapped_ = static_cast<uint8_t*>(p);
-    mappedBytes_ = size;
+bool DecodeWorker::Get(size_t offset, void* data, size_t size) {
+  char* p = static_cast<char*>(data);
+  while (size > 0) {
+    const ssize_t n = pread(memory_, p, size, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    offset += static_cast<size_t>(n);
+    size -= static_cast<size_t>(n);
   }
-  return mapped_;
+  return true;
 }
 
 void DecodeWorker::ShrinkShared() {
   struct stat st {};
   if (fstat(memory_, &st) != 0 || static_cast<size_t>(st.st_size) <= kKeptSharedBytes) return;
-  if (mapped_ != nullptr) munmap(mapped_, mappedBytes_);
-  mapped_ = nullptr;
-  mappedBytes_ = 0;
-  // The worker maps the file afresh before it writes again.
   if (ftruncate(memory_, 0) != 0) Fail("cannot shrink the decoder's shared memory");
 }
 
@@ -500,17 +488,15 @@ bool DecodeWorker::Render(const RenderRequest& render, PageImage& image, ByteBuf
       reply.textBytes != 0 || reply.subsample < 1) {
     return Fail("the decoder sent a rendering that does not add up");
   }
-  const uint8_t* base = Shared(at.end);
-  if (at.end > 0 && base == nullptr) return Fail("the decoder's shared memory is short");
   result = reply.result;
   bool memoryShort = false;
   if (render.mask) {
     image.ink.Reset();
     if (reply.inkBytes > 0) {
-      if (image.ink.Allocate(reply.inkBytes)) {
-        std::memcpy(image.ink.data(), base + at.ink, reply.inkBytes);
-      } else {
+      if (!image.ink.Allocate(reply.inkBytes)) {
         memoryShort = true;
+      } else if (!Get(at.ink, image.ink.data(), reply.inkBytes)) {
+        return Fail("the decoder's shared memory is short");
       }
     }
     image.inkSource = image.ink.empty() ? InkSource::None : reply.inkSource;
@@ -526,14 +512,18 @@ bool DecodeWorker::Render(const RenderRequest& render, PageImage& image, ByteBuf
     if (memoryShort) result.maskOk = false;
   }
   counts.Reset();
-  if (render.counts && reply.countsBytes > 0 && counts.Allocate(reply.countsBytes)) {
-    std::memcpy(counts.data(), base + at.counts, reply.countsBytes);
+  if (render.counts && reply.countsBytes > 0 && counts.Allocate(reply.countsBytes) &&
+      !Get(at.counts, counts.data(), reply.countsBytes)) {
+    return Fail("the decoder's shared memory is short");
   }
   if (render.colour) {
+    image.noBackground = result.noBackground;
     image.colour.Reset();
     image.colourWidth = image.colourHeight = image.colourX = image.colourY = 0;
     if (reply.colourBytes > 0 && image.colour.Allocate(reply.colourBytes)) {
-      std::memcpy(image.colour.data(), base + at.colour, reply.colourBytes);
+      if (!Get(at.colour, image.colour.data(), reply.colourBytes)) {
+        return Fail("the decoder's shared memory is short");
+      }
       image.colourWidth = reply.colourWidth;
       image.colourHeight = reply.colourHeight;
       image.colourX = reply.colourX;
@@ -559,18 +549,23 @@ bool DecodeWorker::ExtractText(int32_t page, std::unique_ptr<TextTree>& tree) {
     return Fail("the decoder sent a text layer outside the bounds");
   }
   const Layout at(reply);
-  const uint8_t* base = Shared(at.end);
-  if (base == nullptr) return Fail("the decoder's shared memory is short");
   // The tree is checked whole before anything walks it: every depth within the bound and at
   // most one below the zone before, every text range inside the text.
   std::vector<TextTree::Entry> entries;
+  std::vector<WireZone> in;
+  std::string text;
   try {
     entries.resize(reply.zoneCount);
+    in.resize(reply.zoneCount);
+    text.resize(reply.textBytes);
   } catch (const std::bad_alloc&) {
     ShrinkShared();
     return Running();
   }
-  const WireZone* in = reinterpret_cast<const WireZone*>(base + at.zones);
+  if (!Get(at.zones, in.data(), in.size() * sizeof(WireZone)) ||
+      !Get(at.text, text.data(), text.size())) {
+    return Fail("the decoder's shared memory is short");
+  }
   const int64_t textSize = static_cast<int64_t>(reply.textBytes);
   int32_t previous = -1;
   for (size_t i = 0; i < entries.size(); ++i) {
@@ -593,11 +588,7 @@ bool DecodeWorker::ExtractText(int32_t page, std::unique_ptr<TextTree>& tree) {
   }
   std::unique_ptr<TextTree> built(new (std::nothrow) TextTree);
   if (built) {
-    try {
-      std::string text(reinterpret_cast<const char*>(base + at.text), reply.textBytes);
-      if (built->Build(entries, std::move(text))) tree = std::move(built);
-    } catch (const std::bad_alloc&) {
-    }
+    if (built->Build(entries, std::move(text))) tree = std::move(built);
   }
   ShrinkShared();
   return Running();

@@ -52,15 +52,13 @@ class DecodeWorker {
   bool Call(const void* request, size_t size, const std::string& payload, void* reply,
             size_t replySize);
   bool Fail(const std::string& why);
-  const uint8_t* Shared(size_t bytes);  // the shared memory, mapped for at least `bytes`
+  bool Get(size_t offset, void* data, size_t size);  // reads the shared memory file
   void ShrinkShared();
 
   WorkerLimits limits_;
   pid_t pid_ = 0;
   int socket_ = -1;
-  int memory_ = -1;  // shared memory file
-  uint8_t* mapped_ = nullptr;
-  size_t mappedBytes_ = 0;
+  int memory_ = -1;  // shared memory file (tmpfs pages the worker writes and the engine reads)
   std::string failure_;
 };
 

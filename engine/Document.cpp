@@ -188,7 +188,7 @@ PageImage* Document::GetPage(int32_t page, bool colour, int32_t& resolution,
     request.page = page;
     request.resolution = resolution;
     request.mask = hit->ink.empty();
-    request.colour = colour && hit->colour.empty();
+    request.colour = colour && hit->colour.empty() && !hit->noBackground;
     if (request.mask || request.colour) {
       ByteBuffer counts;
       resolution = Render(request, *hit, counts).resolution;

@@ -355,15 +355,23 @@ RenderResult LibraryDocument::Render(const RenderRequest& request, PageImage& im
   result.resolution = request.resolution;
   counts.Reset();
   if (request.page < 0 || request.page >= pageCount_) return result;
-  // The colour blend wants the ink; an image that has it already (a cache entry whose
-  // colour buffer was stripped) keeps it and the coverage is rendered again.
-  const bool mask = request.mask || (request.colour && image.ink.empty());
+  // Bilevel pages are asked for colour on every fetch in colour mode: the cheap question
+  // comes first. The colour blend wants the ink; an image that has it already (a cache
+  // entry whose colour buffer was stripped) keeps it and the coverage is rendered again.
+  const bool decoded = GetPageImage(request.page) != nullptr;
+  const bool colour = request.colour && decoded && HasBackground(*this, request.page);
+  result.noBackground = request.colour && decoded && !colour;
+  image.noBackground = result.noBackground;
+  const bool mask = request.mask || (colour && image.ink.empty());
   if (mask) {
-    result.maskOk = RenderMask(*this, request.page, result.resolution, image, counts,
-                               request.counts || request.colour);
+    result.maskOk =
+        RenderMask(*this, request.page, result.resolution, image, counts, request.counts || colour);
   }
-  if (request.colour) {
+  if (colour) {
     result.colourOk = RenderColour(*this, request.page, result.resolution, image, &counts);
+  } else if (request.colour) {
+    image.colour.Reset();
+    image.colourWidth = image.colourHeight = image.colourX = image.colourY = 0;
   }
   if (!request.counts) counts.Reset();
   return result;

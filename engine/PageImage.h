@@ -54,6 +54,9 @@ class PageImage {
   int32_t colourX = 0;
   int32_t colourY = 0;
   ByteBuffer colour;
+  // Colour was asked for and the page has no background: it is shown from its ink in colour
+  // mode too, and not asked again.
+  bool noBackground = false;
 
   // Rendering geometry kept so that a stripped entry can be brought back exactly.
   int32_t subsample = 1;  // each ink byte covers subsample x subsample page pixels

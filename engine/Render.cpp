@@ -340,6 +340,12 @@ bool RenderMask(LibraryDocument& document, int32_t page, int32_t& resolution, Pa
   return true;
 }
 
+bool HasBackground(LibraryDocument& document, int32_t page) {
+  ddjvu_page_t* p = document.GetPageImage(page);
+  return p != nullptr &&
+         HasLayer(p, DDJVU_RENDER_BACKGROUND, ddjvu_page_get_width(p), ddjvu_page_get_height(p));
+}
+
 bool RenderColour(LibraryDocument& document, int32_t page, int32_t resolution, PageImage& image,
                   const ByteBuffer* counts) {
   image.colour.Reset();

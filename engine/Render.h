@@ -25,9 +25,10 @@ struct RenderRequest {
 
 // What a RenderRequest gave.
 struct RenderResult {
-  bool maskOk = false;     // the ink buffer was rendered
-  bool colourOk = false;   // the colour buffer was rendered
-  int32_t resolution = 0;  // the effective resolution (the request's when nothing was rendered)
+  bool maskOk = false;        // the ink buffer was rendered
+  bool colourOk = false;      // the colour buffer was rendered
+  bool noBackground = false;  // colour was asked for and the decoded page has no background
+  int32_t resolution = 0;     // the effective resolution (the request's when nothing was rendered)
 };
 
 // Renders the ink buffer of `page` (0-based) into `image`: each byte counts the black page
@@ -60,5 +61,7 @@ bool RenderMask(LibraryDocument& document, int32_t page, int32_t& resolution, Pa
                 ByteBuffer& counts, bool keepCounts);
 bool RenderColour(LibraryDocument& document, int32_t page, int32_t resolution, PageImage& image,
                   const ByteBuffer* counts);
+// True when the page decodes and has a background (a one-pixel rendering: cheap).
+bool HasBackground(LibraryDocument& document, int32_t page);
 
 }  // namespace quillet
