@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <libdjvu/ddjvuapi.h>
+#include <malloc.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -284,6 +285,10 @@ size_t AddressSpaceInUse() {
     if (null > STDERR_FILENO && null != 3 && null != 4) close(null);
   }
   signal(SIGPIPE, SIG_IGN);
+  // Page buffers come and go with every call: kept in the heap instead of being mapped and
+  // unmapped each time, their pages are not faulted in afresh for every page.
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 128 << 20);
   struct rlimit none {};
   setrlimit(RLIMIT_CORE, &none);
   if (!kAddressSanitizer && limits.memoryBytes > 0) {
