@@ -57,15 +57,6 @@ struct Request {
   uint32_t payloadBytes = 0;  // Open: the path follows
 };
 
-// One zone of a text tree as it crosses the socket.
-struct WireZone {
-  int32_t depth;
-  int32_t kind;
-  int32_t textStart;
-  int32_t textLength;
-  int32_t xMin, yMin, xMax, yMax;
-};
-
 struct Reply {
   uint32_t ok = 0;  // Open: opened; Info: found; Text: a tree follows; Render: unused
   int32_t pageCount = 0;
@@ -335,6 +326,45 @@ std::string Describe(int status) {
 // ---------------------------------------------------------------------------------------
 // The engine side.
 
+bool BuildReceivedText(const std::vector<WireZone>& zones, std::string text,
+                       std::unique_ptr<TextTree>& tree) {
+  tree.reset();
+  if (zones.empty() || zones.size() > kMaxTextZones || text.size() > kMaxPageText) return false;
+  // The tree is checked whole before anything walks it: every depth within the bound and at
+  // most one below the zone before, every kind known, every text range inside the text.
+  const int64_t textSize = static_cast<int64_t>(text.size());
+  int32_t previous = -1;
+  for (const WireZone& z : zones) {
+    if (z.depth < 0 || z.depth >= kMaxZoneDepth || z.depth > previous + 1 || z.kind < kZonePage ||
+        z.kind > kZoneCharacter || z.textStart < 0 || z.textLength < 0 ||
+        int64_t{z.textStart} + z.textLength > textSize) {
+      return false;
+    }
+    previous = z.depth;
+  }
+  std::vector<TextTree::Entry> entries;
+  std::unique_ptr<TextTree> built(new (std::nothrow) TextTree);
+  try {
+    entries.resize(zones.size());
+  } catch (const std::bad_alloc&) {
+    return true;  // no memory for the tree: the page shows without text
+  }
+  for (size_t i = 0; i < zones.size(); ++i) {
+    const WireZone& z = zones[i];
+    TextTree::Entry& e = entries[i];
+    e.depth = z.depth;
+    e.zone.kind = z.kind;
+    e.zone.textStart = z.textStart;
+    e.zone.textLength = z.textLength;
+    e.zone.xMin = z.xMin;
+    e.zone.yMin = z.yMin;
+    e.zone.xMax = z.xMax;
+    e.zone.yMax = z.yMax;
+  }
+  if (built && built->Build(entries, std::move(text))) tree = std::move(built);
+  return true;
+}
+
 DecodeWorker::DecodeWorker(const WorkerLimits& limits) : limits_(limits) {}
 
 DecodeWorker::~DecodeWorker() {
@@ -554,13 +584,9 @@ bool DecodeWorker::ExtractText(int32_t page, std::unique_ptr<TextTree>& tree) {
     return Fail("the decoder sent a text layer outside the bounds");
   }
   const Layout at(reply);
-  // The tree is checked whole before anything walks it: every depth within the bound and at
-  // most one below the zone before, every text range inside the text.
-  std::vector<TextTree::Entry> entries;
   std::vector<WireZone> in;
   std::string text;
   try {
-    entries.resize(reply.zoneCount);
     in.resize(reply.zoneCount);
     text.resize(reply.textBytes);
   } catch (const std::bad_alloc&) {
@@ -571,29 +597,8 @@ bool DecodeWorker::ExtractText(int32_t page, std::unique_ptr<TextTree>& tree) {
       !Get(at.text, text.data(), text.size())) {
     return Fail("the decoder's shared memory is short");
   }
-  const int64_t textSize = static_cast<int64_t>(reply.textBytes);
-  int32_t previous = -1;
-  for (size_t i = 0; i < entries.size(); ++i) {
-    const WireZone z = in[i];
-    if (z.depth < 0 || z.depth >= kMaxZoneDepth || z.depth > previous + 1 || z.kind < kZonePage ||
-        z.kind > kZoneCharacter || z.textStart < 0 || z.textLength < 0 ||
-        int64_t{z.textStart} + z.textLength > textSize) {
-      return Fail("the decoder sent a text layer outside the bounds");
-    }
-    previous = z.depth;
-    TextTree::Entry& e = entries[i];
-    e.depth = z.depth;
-    e.zone.kind = z.kind;
-    e.zone.textStart = z.textStart;
-    e.zone.textLength = z.textLength;
-    e.zone.xMin = z.xMin;
-    e.zone.yMin = z.yMin;
-    e.zone.xMax = z.xMax;
-    e.zone.yMax = z.yMax;
-  }
-  std::unique_ptr<TextTree> built(new (std::nothrow) TextTree);
-  if (built) {
-    if (built->Build(entries, std::move(text))) tree = std::move(built);
+  if (!BuildReceivedText(in, std::move(text), tree)) {
+    return Fail("the decoder sent a text layer outside the bounds");
   }
   ShrinkShared();
   return Running();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/ByteBuffer.h"
 #include "engine/Document.h"
@@ -15,6 +16,23 @@
 #include "engine/TextTree.h"
 
 namespace quillet {
+
+// One zone of a page's text as it comes from the worker: pre-order, depth 0 = top level.
+struct WireZone {
+  int32_t depth;
+  int32_t kind;
+  int32_t textStart;
+  int32_t textLength;
+  int32_t xMin, yMin, xMax, yMax;
+};
+
+// Builds the text tree the worker sent after checking all of it: at least one and at most
+// kMaxTextZones zones, text within kMaxPageText, depths from 0 below kMaxZoneDepth and at
+// most one deeper than the zone before, known kinds, text ranges inside the text. False
+// (tree null) when anything is outside; true otherwise, the tree null only when the memory
+// for it is not there.
+bool BuildReceivedText(const std::vector<WireZone>& zones, std::string text,
+                       std::unique_ptr<TextTree>& tree);
 
 // The decoding worker seen from the engine: a child process that runs a LibraryDocument
 // and answers one call at a time over a socket pair, with pixel buffers passed through a

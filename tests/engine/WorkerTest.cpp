@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/DecodeWorker.h"
 #include "engine/Document.h"
 #include "engine/PageImage.h"
 #include "tests/engine/EngineTestSupport.h"
@@ -347,6 +348,52 @@ TEST_F(WorkerDocuments, RenderToolNamesTheFailedPage) {
   EXPECT_EQ(r.exitCode, 1) << r.err;
   EXPECT_NE(r.out.find("\n2 cannot be read\n3 width 400 "), std::string::npos) << r.out;
   EXPECT_NE(r.err.find("page 2 cannot be read: the decoder "), std::string::npos) << r.err;
+}
+
+// A text layer from the worker is checked whole before a tree is built from it: a worker that
+// the library has gone wrong in cannot make the engine walk outside its text or too deep.
+TEST(WorkerText, ReceivedTreesAreChecked) {
+  // page > line > word "ab", then a second word "c": text "ab c\n".
+  const std::vector<WireZone> good = {{0, kZonePage, 0, 5, 0, 0, 100, 100},
+                                      {1, kZoneLine, 0, 5, 0, 0, 100, 20},
+                                      {2, kZoneWord, 0, 3, 0, 0, 40, 20},
+                                      {2, kZoneWord, 3, 2, 50, 0, 60, 20}};
+  std::unique_ptr<TextTree> tree;
+  ASSERT_TRUE(BuildReceivedText(good, "ab c\n", tree));
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(tree->Count(kZoneWord), 2u);
+  EXPECT_EQ(tree->Root()->firstChild->firstChild->nextSibling->textStart, 3);
+
+  struct Case {
+    const char* what;
+    size_t zone;
+    WireZone bad;
+  };
+  const Case cases[] = {
+      {"first zone below the top", 0, {1, kZonePage, 0, 5, 0, 0, 100, 100}},
+      {"depth jumps by two", 2, {3, kZoneWord, 0, 3, 0, 0, 40, 20}},
+      {"negative depth", 3, {-1, kZoneWord, 3, 2, 50, 0, 60, 20}},
+      {"kind 0", 1, {1, 0, 0, 5, 0, 0, 100, 20}},
+      {"kind 8", 3, {2, 8, 3, 2, 50, 0, 60, 20}},
+      {"text past the end", 3, {2, kZoneWord, 3, 3, 50, 0, 60, 20}},
+      {"negative start", 2, {2, kZoneWord, -1, 1, 0, 0, 40, 20}},
+      {"negative length", 2, {2, kZoneWord, 0, -1, 0, 0, 40, 20}},
+      {"start and length overflow", 2, {2, kZoneWord, 0x7fffffff, 0x7fffffff, 0, 0, 40, 20}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<WireZone> zones = good;
+    zones[c.zone] = c.bad;
+    EXPECT_FALSE(BuildReceivedText(zones, "ab c\n", tree));
+    EXPECT_EQ(tree, nullptr);
+  }
+  // Deeper than the bound, each zone one below the one before.
+  std::vector<WireZone> deep;
+  for (int d = 0; d <= kMaxZoneDepth; ++d) deep.push_back({d, kZonePage, 0, 1, 0, 0, 1, 1});
+  EXPECT_FALSE(BuildReceivedText(deep, "x", tree));
+  deep.pop_back();
+  EXPECT_TRUE(BuildReceivedText(deep, "x", tree));
+  EXPECT_FALSE(BuildReceivedText({}, "", tree)) << "an empty layer is sent as none";
 }
 
 }  // namespace
