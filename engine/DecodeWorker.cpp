@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -58,7 +59,8 @@ struct Request {
 };
 
 struct Reply {
-  uint32_t ok = 0;  // Open: opened; Info: found; Text: a tree follows; Render: unused
+  uint32_t ok = 0;       // Open: opened; Info: found; Text: a tree follows; Render: unused
+  uint32_t restart = 0;  // the worker is near its memory limit: start a new one for the next call
   int32_t pageCount = 0;
   RenderResult result;
   // The rendering's geometry (PageImage fields).
@@ -113,13 +115,39 @@ bool ReadAll(int fd, void* data, size_t size) {
   return true;
 }
 
+// Address space in use now, in bytes.
+// Allocates nothing: it is asked when memory has run out.
+size_t AddressSpaceInUse() {
+  char text[64] = {};
+  const int fd = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  const ssize_t n = read(fd, text, sizeof text - 1);
+  close(fd);
+  size_t pages = 0;
+  for (ssize_t i = 0; i < n && text[i] >= '0' && text[i] <= '9'; ++i) {
+    pages = pages * 10 + static_cast<size_t>(text[i] - '0');
+  }
+  return pages * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
 // ---------------------------------------------------------------------------------------
 // The worker process.
 
+// Set when an allocation through operator new has failed in the worker (the library's
+// threads among them); the failure itself goes on as usual.
+std::atomic<bool> outOfMemory{false};
+
+void NoteOutOfMemory() {
+  outOfMemory.store(true);
+  throw std::bad_alloc();
+}
+
 class WorkerServer {
  public:
-  WorkerServer(int socket, int memory, const WorkerLimits& limits)
-      : socket_(socket), memory_(memory), limits_(limits) {}
+  // `capped`: the address space is capped at what the worker had when it started plus
+  // limits.memoryBytes, from `base` bytes.
+  WorkerServer(int socket, int memory, const WorkerLimits& limits, bool capped, size_t base)
+      : socket_(socket), memory_(memory), limits_(limits), capped_(capped), base_(base) {}
 
   [[noreturn]] void Run() {
     for (;;) {
@@ -134,31 +162,45 @@ class WorkerServer {
       LimitProcessorTime();
       Reply reply;
       bool ok = true;
-      switch (request.op) {
-        case Op::Open:
-          if (limits_.testHangPage == kTestHangAtOpen) {
-            for (;;) pause();
-          }
-          reply.ok = document_.Open(payload) ? 1 : 0;
-          reply.pageCount = document_.PageCount();
-          break;
-        case Op::Render:
-          ok = Render(request.render, reply);
-          break;
-        case Op::Text:
-          ok = Text(request.page, reply);
-          break;
-        case Op::Info:
-          reply.ok = document_.GetPageInfo(request.page, reply.info) ? 1 : 0;
-          break;
-        default:
-          _exit(2);
+      try {
+        Serve(request, payload, reply, ok);
+      } catch (const std::bad_alloc&) {
+        // Out of memory in this process's own bookkeeping: the call finds nothing and a new
+        // worker takes the next one.
+        reply = Reply{};
+        outOfMemory.store(true);
       }
+      // A rendering that failed on a decoded page ran out of memory: the library may have
+      // lost threads in it, so a new worker takes the next call.
+      reply.restart = reply.result.incomplete || outOfMemory.exchange(false) || NearMemoryLimit();
       if (!ok || !WriteAll(socket_, &reply, sizeof reply)) _exit(3);
     }
   }
 
  private:
+  void Serve(const Request& request, const std::string& payload, Reply& reply, bool& ok) {
+    switch (request.op) {
+      case Op::Open:
+        if (limits_.testHangPage == kTestHangAtOpen) {
+          for (;;) pause();
+        }
+        reply.ok = document_.Open(payload) ? 1 : 0;
+        reply.pageCount = document_.PageCount();
+        break;
+      case Op::Render:
+        ok = Render(request.render, reply);
+        break;
+      case Op::Text:
+        ok = Text(request.page, reply);
+        break;
+      case Op::Info:
+        reply.ok = document_.GetPageInfo(request.page, reply.info) ? 1 : 0;
+        break;
+      default:
+        _exit(2);
+    }
+  }
+
   // Each call gets the same processor time from where the worker stands.
   void LimitProcessorTime() {
     struct rusage usage {};
@@ -243,19 +285,24 @@ class WorkerServer {
     return true;
   }
 
+  // A worker that has used most of its memory is replaced before the next call: the
+  // library cannot start the threads it decodes in when the cap is reached, and would wait
+  // for them until the time limit.
+  bool NearMemoryLimit() const {
+    if (!capped_) return false;
+    const size_t budget = static_cast<size_t>(limits_.memoryBytes);
+    if (AddressSpaceInUse() <= base_ + budget / 2) return false;
+    malloc_trim(0);
+    return AddressSpaceInUse() > base_ + budget / 2;
+  }
+
   int socket_;
   int memory_;
   WorkerLimits limits_;
+  bool capped_;
+  size_t base_;
   LibraryDocument document_;
 };
-
-// Address space in use now, in bytes.
-size_t AddressSpaceInUse() {
-  std::ifstream statm("/proc/self/statm");
-  size_t pages = 0;
-  statm >> pages;
-  return pages * static_cast<size_t>(sysconf(_SC_PAGESIZE));
-}
 
 // Runs in the child right after fork: nothing of the engine's process but the two files
 // stays open, limits are set, then it serves calls until the engine closes its end.
@@ -282,15 +329,18 @@ size_t AddressSpaceInUse() {
   mallopt(M_TRIM_THRESHOLD, 128 << 20);
   struct rlimit none {};
   setrlimit(RLIMIT_CORE, &none);
+  std::set_new_handler(NoteOutOfMemory);
+  const size_t base = AddressSpaceInUse();
+  bool capped = false;
   if (!kAddressSanitizer && limits.memoryBytes > 0) {
     // The sanitizer's shadow memory needs far more address space than any cap leaves.
     struct rlimit cap {};
     cap.rlim_cur = cap.rlim_max =
-        static_cast<rlim_t>(AddressSpaceInUse()) + static_cast<rlim_t>(limits.memoryBytes);
-    setrlimit(RLIMIT_AS, &cap);
+        static_cast<rlim_t>(base) + static_cast<rlim_t>(limits.memoryBytes);
+    capped = setrlimit(RLIMIT_AS, &cap) == 0;
   }
   try {
-    WorkerServer server(3, 4, limits);
+    WorkerServer server(3, 4, limits, capped, base);
     server.Run();
   } catch (...) {
   }
@@ -501,6 +551,14 @@ bool DecodeWorker::Open(const std::string& path, bool& opened, int32_t& pageCoun
   if (!Call(&request, sizeof request, path, &reply, sizeof reply)) return false;
   opened = reply.ok != 0 && reply.pageCount > 0;
   pageCount = opened ? reply.pageCount : 0;
+  // A new worker would be no better off after opening the document again.
+  return Finish(false);
+}
+
+bool DecodeWorker::Finish(bool restart) {
+  if (!Running()) return false;
+  // Stopped without a failure: the next call starts a new worker.
+  if (restart) Stop();
   return true;
 }
 
@@ -568,7 +626,7 @@ bool DecodeWorker::Render(const RenderRequest& render, PageImage& image, ByteBuf
     }
   }
   ShrinkShared();
-  return Running();
+  return Finish(reply.restart != 0);
 }
 
 bool DecodeWorker::ExtractText(int32_t page, std::unique_ptr<TextTree>& tree) {
@@ -601,7 +659,7 @@ bool DecodeWorker::ExtractText(int32_t page, std::unique_ptr<TextTree>& tree) {
     return Fail("the decoder sent a text layer outside the bounds");
   }
   ShrinkShared();
-  return Running();
+  return Finish(reply.restart != 0);
 }
 
 bool DecodeWorker::GetPageInfo(int32_t page, PageInfo& info, bool& found) {
@@ -614,7 +672,7 @@ bool DecodeWorker::GetPageInfo(int32_t page, PageInfo& info, bool& found) {
   if (!Call(&request, sizeof request, std::string(), &reply, sizeof reply)) return false;
   found = reply.ok != 0;
   if (found) info = reply.info;
-  return true;
+  return Finish(reply.restart != 0);
 }
 
 }  // namespace quillet

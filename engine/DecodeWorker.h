@@ -72,6 +72,7 @@ class DecodeWorker {
   bool Fail(const std::string& why);
   bool Get(size_t offset, void* data, size_t size);  // reads the shared memory file
   void ShrinkShared();
+  bool Finish(bool restart);  // after a call that succeeded: true, stopping the worker on request
 
   WorkerLimits limits_;
   pid_t pid_ = 0;

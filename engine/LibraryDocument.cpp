@@ -373,6 +373,7 @@ RenderResult LibraryDocument::Render(const RenderRequest& request, PageImage& im
     image.colour.Reset();
     image.colourWidth = image.colourHeight = image.colourX = image.colourY = 0;
   }
+  result.incomplete = decoded && ((request.mask && !result.maskOk) || (colour && !result.colourOk));
   if (!request.counts) counts.Reset();
   return result;
 }

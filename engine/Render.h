@@ -28,6 +28,7 @@ struct RenderResult {
   bool maskOk = false;        // the ink buffer was rendered
   bool colourOk = false;      // the colour buffer was rendered
   bool noBackground = false;  // colour was asked for and the decoded page has no background
+  bool incomplete = false;    // the page decoded but a part asked for could not be rendered
   int32_t resolution = 0;     // the effective resolution (the request's when nothing was rendered)
 };
 

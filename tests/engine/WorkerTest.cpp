@@ -309,8 +309,8 @@ TEST_F(WorkerDocuments, WorkerFailingAtOpen) {
   EXPECT_EQ(doc.GetPage(0, false, dpi, nullptr), nullptr);
 }
 
-// A page whose buffers do not fit in the worker's memory fails cleanly; a small page of the
-// same book still renders.
+// A page whose buffers do not fit in the worker's memory fails cleanly (a worker that ran
+// out of memory is replaced before the next call), and a small page of the same book renders.
 TEST_F(WorkerDocuments, MemoryLimit) {
   if (kAddressSanitizer) GTEST_SKIP() << "no address-space cap under the sanitizer";
   PageSpec big;
@@ -328,8 +328,12 @@ TEST_F(WorkerDocuments, MemoryLimit) {
   PageImage* image = doc.GetPage(0, true, dpi, nullptr);
   ASSERT_NE(image, nullptr);
   EXPECT_TRUE(image->colour.empty()) << "108 MB of colour in 48 MB";
+
   dpi = 100;
-  EXPECT_TRUE(Rendered(doc.GetPage(1, false, dpi, nullptr)));
+  PageImage* small = doc.GetPage(1, false, dpi, nullptr);
+  EXPECT_TRUE(Rendered(small)) << "page 1 failed: " << doc.PageFailed(0)
+                               << ", page 2 failed: " << doc.PageFailed(1) << ", "
+                               << doc.LastFailure();
 }
 
 // The command line goes through the worker: a page that breaks it is named with the reason,
