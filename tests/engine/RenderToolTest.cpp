@@ -52,7 +52,8 @@ class RenderTool : public ::testing::Test {
     PageSpec photo;
     photo.mask = false;
     photo.background = fixture::Background{{20, 90, 20}, {20, 90, 20}};
-    ASSERT_TRUE(fixture::writeBundled(book(), {page, photo}));
+    const fixture::Status made = fixture::writeBundled(book(), {page, photo});
+    ASSERT_TRUE(made) << made.message;
   }
   std::filesystem::path book() const { return dir_.file("book.djvu"); }
   // The tool under a time limit, so that a hang fails the test (exit 124) instead of
