@@ -228,7 +228,11 @@ class WorkerServer {
 
   bool Render(const RenderRequest& request, Reply& reply) {
     if (request.page == limits_.testHangPage) {
-      for (;;) pause();
+      std::atomic<uint64_t> spins{0};
+      for (;;) {
+        if (!limits_.testHangSpins) pause();
+        spins.fetch_add(1, std::memory_order_relaxed);
+      }
     }
     PageImage image;
     ByteBuffer counts;

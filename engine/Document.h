@@ -31,8 +31,9 @@ struct WorkerLimits {
   // address sanitizer, whose shadow memory needs far more).
   int64_t memoryBytes = int64_t{1} << 30;
   // Tests: the worker sleeps instead of rendering this page (kTestHangAtOpen: instead of
-  // opening the document).
+  // opening the document), or spins on the processor when testHangSpins.
   int32_t testHangPage = -1;
+  bool testHangSpins = false;
 };
 inline constexpr int32_t kTestHangAtOpen = -2;
 

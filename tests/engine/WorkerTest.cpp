@@ -295,6 +295,27 @@ TEST_F(WorkerDocuments, HungAndKilledWorkersFailThePage) {
   }
 }
 
+// A call that spins on the processor is stopped by the worker's processor-time limit well
+// before the wall-time limit.
+TEST_F(WorkerDocuments, ProcessorTimeLimit) {
+  PageSpec page = PlainPage();
+  ASSERT_TRUE(fixture::writeBundled(dir_.file("two.djvu"), {page, page}));
+  WorkerLimits limits;
+  limits.testHangPage = 0;
+  limits.testHangSpins = true;
+  limits.cpuSeconds = 1;
+  limits.callTimeoutMs = 60000;
+  Document doc(DecodeMode::Worker, limits);
+  ASSERT_TRUE(doc.Open(FileUrl(dir_.file("two.djvu"))));
+  int32_t dpi = 100;
+  EXPECT_TRUE(Failed(doc.GetPage(0, false, dpi, nullptr)));
+  EXPECT_TRUE(doc.PageFailed(0));
+  EXPECT_NE(doc.LastFailure().find("signal " + std::to_string(SIGXCPU)), std::string::npos)
+      << doc.LastFailure();
+  dpi = 100;
+  EXPECT_TRUE(Rendered(doc.GetPage(1, false, dpi, nullptr)));
+}
+
 // A document that stops the worker while it is opened fails to open and says why.
 TEST_F(WorkerDocuments, WorkerFailingAtOpen) {
   WorkerLimits limits;
