@@ -1,18 +1,16 @@
 #include "engine/Document.h"
 
 #include <fcntl.h>
-#include <libdjvu/ddjvuapi.h>
-#include <libdjvu/miniexp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string_view>
 #include <utility>
 
-#include "engine/Render.h"
+#include "engine/DecodeWorker.h"
+#include "engine/LibraryDocument.h"
 
 namespace quillet {
 namespace {
@@ -41,229 +39,60 @@ bool HasDjvuMagic(const std::string& path) {
   return ok;
 }
 
-// True when a component name of a document spread over several files, read as a path from
-// the document's folder, stays inside that folder: no URL scheme, not absolute, and no ".."
-// that climbs above where it starts. %XX escapes are decoded first, as the library decodes
-// them when it turns the name into a file name. The library loops for ever on a name that
-// climbs above the root.
-bool StaysInFolder(std::string_view name) {
-  auto hex = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
-  std::string path;
-  for (size_t i = 0; i < name.size(); ++i) {
-    if (name[i] == '%' && i + 2 < name.size() && hex(name[i + 1]) >= 0 && hex(name[i + 2]) >= 0) {
-      path += static_cast<char>(hex(name[i + 1]) * 16 + hex(name[i + 2]));
-      i += 2;
-    } else {
-      path += name[i];
-    }
-  }
-  if (path.empty() || path[0] == '/' || path.find('\0') != std::string::npos) return false;
-  const size_t colon = path.find(':');
-  if (colon != std::string::npos &&
-      path.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+.-") ==
-          colon) {
-    return false;  // "scheme:..." names another place altogether
-  }
-  int depth = 0;
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find('/', start);
-    if (end == std::string::npos) end = path.size();
-    const std::string_view part(path.data() + start, end - start);
-    if (part == "..") {
-      if (--depth < 0) return false;
-    } else if (!part.empty() && part != ".") {
-      ++depth;
-    }
-    start = end + 1;
-  }
-  return true;
-}
-
-// True when every component of an indirect document is named inside its folder.
-bool ComponentsStayInFolder(ddjvu_document_t* document) {
-  const ddjvu_document_type_t type = ddjvu_document_get_type(document);
-  if (type != DDJVU_DOCTYPE_INDIRECT && type != DDJVU_DOCTYPE_OLD_INDEXED) return true;
-  const int files = ddjvu_document_get_filenum(document);
-  for (int i = 0; i < files; ++i) {
-    ddjvu_fileinfo_t file{};
-    if (ddjvu_document_get_fileinfo(document, i, &file) != DDJVU_JOB_OK) return false;
-    if (file.id != nullptr && !StaysInFolder(file.id)) return false;
-    if (file.name != nullptr && !StaysInFolder(file.name)) return false;
-  }
-  return true;
-}
-
-struct ZoneName {
-  const char* word;
-  int32_t kind;
-  char separator;  // what ends the zone's text in the page text
-};
-constexpr ZoneName kZoneNames[] = {
-    {"page", kZonePage, 0},          {"column", kZoneColumn, '\013'},
-    {"region", kZoneRegion, '\035'}, {"para", kZoneParagraph, '\037'},
-    {"line", kZoneLine, '\n'},       {"word", kZoneWord, ' '},
-    {"char", kZoneCharacter, 0},
-};
-// Zone nesting has seven levels; anything deeper is not a text layer the library wrote.
-constexpr int kMaxZoneDepth = 16;
-
-const ZoneName* FindZoneName(miniexp_t symbol) {
-  if (!miniexp_symbolp(symbol)) return nullptr;
-  const char* name = miniexp_to_name(symbol);
-  if (name == nullptr) return nullptr;
-  for (const ZoneName& z : kZoneNames) {
-    if (std::strcmp(z.word, name) == 0) return &z;
-  }
-  return nullptr;
-}
-
-// Copies one zone expression "(kind xmin ymin xmax ymax children-or-strings...)" and its
-// children in pre-order. Malformed zones are skipped with everything under them.
-void CopyZone(miniexp_t expr, int depth, std::vector<TextTree::Entry>& entries, std::string& text) {
-  if (depth >= kMaxZoneDepth || !miniexp_consp(expr)) return;
-  const ZoneName* name = FindZoneName(miniexp_car(expr));
-  if (name == nullptr) return;
-  miniexp_t rest = miniexp_cdr(expr);
-  int32_t box[4];
-  for (int32_t& v : box) {
-    if (!miniexp_consp(rest) || !miniexp_numberp(miniexp_car(rest))) return;
-    v = miniexp_to_int(miniexp_car(rest));
-    rest = miniexp_cdr(rest);
-  }
-  const size_t index = entries.size();
-  TextTree::Entry entry;
-  entry.depth = depth;
-  entry.zone.kind = name->kind;
-  entry.zone.xMin = box[0];
-  entry.zone.yMin = box[1];
-  entry.zone.xMax = box[2];
-  entry.zone.yMax = box[3];
-  entry.zone.textStart = static_cast<int32_t>(text.size());
-  entries.push_back(entry);
-  for (; miniexp_consp(rest); rest = miniexp_cdr(rest)) {
-    miniexp_t item = miniexp_car(rest);
-    if (miniexp_stringp(item)) {
-      text += miniexp_to_str(item);
-    } else {
-      CopyZone(item, depth + 1, entries, text);
-    }
-  }
-  if (name->separator != 0) text += name->separator;
-  entries[index].zone.textLength =
-      static_cast<int32_t>(text.size()) - entries[index].zone.textStart;
-}
-
-// Turns a rectangle of the unturned page (w0 x h0) the way the library turns the page
-// for display: `rotation` quarter turns counter-clockwise.
-void TurnRect(TextZone& z, int32_t rotation, int32_t w0, int32_t h0) {
-  const int32_t x0 = z.xMin, y0 = z.yMin, x1 = z.xMax, y1 = z.yMax;
-  switch (rotation & 3) {
-    case 1:
-      z.xMin = h0 - y1, z.yMin = x0, z.xMax = h0 - y0, z.yMax = x1;
-      break;
-    case 2:
-      z.xMin = w0 - x1, z.yMin = h0 - y1, z.xMax = w0 - x0, z.yMax = h0 - y0;
-      break;
-    case 3:
-      z.xMin = y0, z.yMin = w0 - x1, z.xMax = y1, z.yMax = w0 - x0;
-      break;
-    default:
-      break;
-  }
-}
-
-// Marks the layers named in a page's chunk list, one chunk per line as "  NAME [size] ...":
-// a bilevel mask (JB2 or G4), a background (IW44 or JPEG, or a whole-page IW44 picture).
-void ReadLayers(std::string_view dump, PageInfo& info) {
-  constexpr std::string_view kMasks[] = {"Sjbz", "Smmr"};
-  constexpr std::string_view kBackgrounds[] = {"BG44", "BGjp", "BG2k", "FORM:BM44", "FORM:PM44"};
-  while (!dump.empty()) {
-    const size_t end = dump.find('\n');
-    std::string_view line = dump.substr(0, end);
-    dump = end == std::string_view::npos ? std::string_view() : dump.substr(end + 1);
-    const size_t first = line.find_first_not_of(' ');
-    if (first == std::string_view::npos) continue;
-    line = line.substr(first);
-    const std::string_view name = line.substr(0, line.find(' '));
-    for (std::string_view m : kMasks) info.mask = info.mask || name == m;
-    for (std::string_view b : kBackgrounds) info.background = info.background || name == b;
-  }
+// The state of a rendering of a page that could not be decoded.
+void MarkUndecoded(PageImage& image) {
+  image.ink.Reset();
+  image.colour.Reset();
+  image.inkSource = InkSource::None;
+  image.width = image.height = 0;
+  image.displayResolution = image.pageResolution = 0;
+  image.cropX = image.cropY = 0;
+  image.colourWidth = image.colourHeight = image.colourX = image.colourY = 0;
+  image.text.reset();
 }
 
 }  // namespace
 
-Document::Document() = default;
+Document::Document(DecodeMode mode, const WorkerLimits& limits) : mode_(mode), limits_(limits) {}
 
 Document::~Document() {
   Close();
 }
 
-void Document::Drain() {
-  if (context_ == nullptr) return;
-  while (ddjvu_message_peek(context_) != nullptr) ddjvu_message_pop(context_);
-}
-
-void Document::Pump() {
-  ddjvu_message_wait(context_);
-  Drain();
-}
-
-void Document::ReleaseLibrary() {
-  records_.clear();
-  if (document_ != nullptr) {
-    ddjvu_document_release(document_);
-    document_ = nullptr;
-  }
-  if (context_ != nullptr) {
-    Drain();
-    ddjvu_context_release(context_);
-    context_ = nullptr;
-  }
-  pageCount_ = 0;
+int Document::WorkerId() const {
+  return worker_ && worker_->Running() ? static_cast<int>(worker_->Pid()) : 0;
 }
 
 bool Document::Open(const std::string& url) {
-  if (context_ != nullptr) return false;
+  if (pageCount_ > 0 || library_ || worker_) return false;
+  lastFailure_.clear();
   if (url.compare(0, kFileUrl.size(), kFileUrl) != 0) return false;
   const std::string path = url.substr(kFileUrl.size());
   if (path.empty() || path.find('\0') != std::string::npos) return false;
   if (!HasDjvuMagic(path)) return false;
 
-  context_ = ddjvu_context_create("quillet");
-  if (context_ == nullptr) return false;
-  // The library's file cache is not wanted: decoded pages stay in the records. Every file it
-  // holds makes each later file release walk all of them, so a cache of many small pages
-  // costs the square of their number. A size of 0 leaves the cache as it is; 1 byte holds
-  // nothing.
-  ddjvu_cache_set_size(context_, 1);
-  document_ = ddjvu_document_create_by_filename_utf8(context_, path.c_str(), 1);
-  if (document_ == nullptr) {
-    ReleaseLibrary();
-    return false;
-  }
-  while (!ddjvu_document_decoding_done(document_)) Pump();
-  Drain();
-  if (ddjvu_document_decoding_status(document_) != DDJVU_JOB_OK ||
-      !ComponentsStayInFolder(document_)) {
-    ReleaseLibrary();
-    return false;
-  }
-  const int pages = ddjvu_document_get_pagenum(document_);
-  if (pages <= 0) {
-    ReleaseLibrary();
-    return false;
+  int32_t pages = 0;
+  if (mode_ == DecodeMode::InProcess) {
+    library_.reset(new (std::nothrow) LibraryDocument);
+    if (!library_ || !library_->Open(path)) {
+      library_.reset();
+      return false;
+    }
+    pages = library_->PageCount();
+  } else {
+    worker_.reset(new (std::nothrow) DecodeWorker(limits_));
+    bool opened = false;
+    if (!worker_ || !worker_->Open(path, opened, pages) || !opened) {
+      if (worker_) lastFailure_ = worker_->Failure();
+      worker_.reset();
+      return false;
+    }
   }
   try {
-    records_.clear();
-    records_.resize(static_cast<size_t>(pages));
+    failed_.assign(static_cast<size_t>(pages), false);
+    path_ = path;
   } catch (const std::bad_alloc&) {
-    ReleaseLibrary();
+    Close();
     return false;
   }
   pageCount_ = pages;
@@ -272,84 +101,80 @@ bool Document::Open(const std::string& url) {
 
 void Document::Close() {
   cache_.Clear();
-  ReleaseLibrary();
+  library_.reset();
+  worker_.reset();
+  failed_.clear();
+  path_.clear();
+  pageCount_ = 0;
 }
 
-ddjvu_page_s* Document::GetPageImage(int32_t page) {
-  if (page < 0 || page >= pageCount_) return nullptr;
-  PageRecord& record = records_[static_cast<size_t>(page)];
-  if (record.image() != nullptr) return record.image();
-  ddjvu_page_t* p = ddjvu_page_create_by_pageno(document_, page);
-  if (p == nullptr) {
-    Drain();
-    return nullptr;
+bool Document::Usable(int32_t page) const {
+  return page >= 0 && page < pageCount_ && !failed_[static_cast<size_t>(page)];
+}
+
+bool Document::Ready() {
+  if (library_) return true;
+  if (!worker_) return false;
+  if (worker_->Running()) return true;
+  // The worker stopped on an earlier call: a new one opens the document again.
+  bool opened = false;
+  int32_t pages = 0;
+  if (!worker_->Open(path_, opened, pages) || !opened || pages != pageCount_) {
+    lastFailure_ = worker_->Failure().empty() ? "the document no longer opens" : worker_->Failure();
+    worker_->Stop();
+    return false;
   }
-  while (!ddjvu_page_decoding_done(p)) Pump();
-  Drain();
-  if (ddjvu_page_decoding_status(p) != DDJVU_JOB_OK || ddjvu_page_get_width(p) <= 0 ||
-      ddjvu_page_get_height(p) <= 0) {
-    ddjvu_page_release(p);
-    return nullptr;
+  return true;
+}
+
+void Document::NoteFailure(int32_t page) {
+  failed_[static_cast<size_t>(page)] = true;
+  lastFailure_ = worker_->Failure();
+}
+
+RenderResult Document::Render(const RenderRequest& request, PageImage& image, ByteBuffer& counts) {
+  RenderResult result;
+  result.resolution = request.resolution;
+  counts.Reset();
+  if (!Usable(request.page) || !Ready()) {
+    if (request.mask || request.colour) MarkUndecoded(image);
+    return result;
   }
-  record.Set(p);
-  return p;
+  if (library_) return library_->Render(request, image, counts);
+  // The worker renders the ink for the colour blend anyway; it comes back when this image
+  // has none, as it does in process.
+  RenderRequest sent = request;
+  if (sent.colour && image.ink.empty()) sent.mask = true;
+  if (!worker_->Render(sent, image, counts, result)) {
+    NoteFailure(request.page);
+    MarkUndecoded(image);
+    result = RenderResult{};
+    result.resolution = request.resolution;
+  }
+  return result;
 }
 
 std::unique_ptr<TextTree> Document::ExtractText(int32_t page) {
-  ddjvu_page_t* p = GetPageImage(page);
-  if (p == nullptr) return nullptr;
-  miniexp_t expr;
-  while ((expr = ddjvu_document_get_pagetext(document_, page, nullptr)) == miniexp_dummy) Pump();
-  Drain();
-  if (expr == miniexp_nil) return nullptr;
-
+  if (!Usable(page) || !Ready()) return nullptr;
+  if (library_) return library_->ExtractText(page);
   std::unique_ptr<TextTree> tree;
-  try {
-    std::vector<TextTree::Entry> entries;
-    std::string text;
-    CopyZone(expr, 0, entries, text);
-    if (!entries.empty()) {
-      const int32_t rotation = static_cast<int32_t>(ddjvu_page_get_rotation(p));
-      const int32_t w = ddjvu_page_get_width(p), h = ddjvu_page_get_height(p);
-      const int32_t w0 = (rotation & 1) ? h : w, h0 = (rotation & 1) ? w : h;
-      for (TextTree::Entry& e : entries) TurnRect(e.zone, rotation, w0, h0);
-      tree.reset(new TextTree);
-      if (!tree->Build(entries, std::move(text))) tree.reset();
-    }
-  } catch (const std::bad_alloc&) {
-    tree.reset();
+  if (!worker_->ExtractText(page, tree)) {
+    NoteFailure(page);
+    return nullptr;
   }
-  ddjvu_miniexp_release(document_, expr);
   return tree;
 }
 
 bool Document::GetPageInfo(int32_t page, PageInfo& info) {
   info = PageInfo{};
-  if (page < 0 || page >= pageCount_) return false;
-  // Read from the page's information chunk and its chunk list; nothing is decoded, so a
-  // survey of every page costs little per page.
-  ddjvu_pageinfo_t library{};
-  ddjvu_status_t status;
-  while ((status = ddjvu_document_get_pageinfo(document_, page, &library)) < DDJVU_JOB_OK) {
-    Pump();
+  if (!Usable(page) || !Ready()) return false;
+  if (library_) return library_->GetPageInfo(page, info);
+  bool found = false;
+  if (!worker_->GetPageInfo(page, info, found)) {
+    NoteFailure(page);
+    return false;
   }
-  Drain();
-  if (status != DDJVU_JOB_OK || library.width <= 0 || library.height <= 0) return false;
-  info.width = library.width;
-  info.height = library.height;
-  info.resolution = library.dpi;
-  info.rotation = 90 * (library.rotation & 3);
-  char* dump = ddjvu_document_get_pagedump(document_, page);
-  Drain();
-  if (dump == nullptr) return false;
-  ReadLayers(dump, info);
-  std::free(dump);
-  miniexp_t expr;
-  while ((expr = ddjvu_document_get_pagetext(document_, page, "page")) == miniexp_dummy) Pump();
-  Drain();
-  info.text = expr != miniexp_nil;
-  if (expr != miniexp_nil) ddjvu_miniexp_release(document_, expr);
-  return true;
+  return found;
 }
 
 PageImage* Document::GetPage(int32_t page, bool colour, int32_t& resolution,
@@ -359,30 +184,46 @@ PageImage* Document::GetPage(int32_t page, bool colour, int32_t& resolution,
     spare.reset();
     if (cache_.MoveToHead(hit)) cache_.Trim();
     cache_.Lookup(page, hit->displayResolution);
-    ByteBuffer counts;
-    if (hit->ink.empty()) RenderMask(*this, page, resolution, *hit, counts);
-    if (colour && hit->colour.empty()) RenderColour(*this, page, resolution, *hit, &counts);
-    if (!hit->text) {
+    RenderRequest request;
+    request.page = page;
+    request.resolution = resolution;
+    request.mask = hit->ink.empty();
+    request.colour = colour && hit->colour.empty() && !hit->noBackground;
+    if (request.mask || request.colour) {
+      ByteBuffer counts;
+      resolution = Render(request, *hit, counts).resolution;
+    }
+    if (!hit->text && Usable(page) && hit->pageResolution != 0) {
       hit->text = ExtractText(page);
       if (hit->text) {
         hit->text->Scale(hit->subsample, hit->alignX, hit->alignY, hit->cropX, hit->cropY);
       }
     }
+    if (!Usable(page)) MarkUndecoded(*hit);
     return hit;
   }
 
   std::unique_ptr<PageImage> image = std::move(spare);
   if (!image) image.reset(new (std::nothrow) PageImage);
   if (!image) return nullptr;
+  RenderRequest request;
+  request.page = page;
+  request.resolution = resolution;
+  request.mask = true;
+  request.colour = colour;
   ByteBuffer counts;
-  RenderMask(*this, page, resolution, *image, counts);
-  if (!colour) counts.Reset();
-  image->text = ExtractText(page);
-  if (image->text) {
-    image->text->Scale(image->subsample, image->alignX, image->alignY, image->cropX, image->cropY);
+  resolution = Render(request, *image, counts).resolution;
+  // A page that cannot be decoded is not asked for its text: that would decode it again.
+  if (Usable(page) && image->pageResolution != 0) {
+    image->text = ExtractText(page);
+    if (image->text) {
+      image->text->Scale(image->subsample, image->alignX, image->alignY, image->cropX,
+                         image->cropY);
+    }
   }
+  // A page that broke the worker, during its rendering or its text, fails whole.
+  if (!Usable(page)) MarkUndecoded(*image);
   image->page = page;
-  if (colour) RenderColour(*this, page, resolution, *image, &counts);
   return cache_.Insert(std::move(image));
 }
 

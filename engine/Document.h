@@ -7,48 +7,60 @@
 
 #include "engine/PageCache.h"
 #include "engine/PageImage.h"
-#include "engine/PageRecord.h"
+#include "engine/PageInfo.h"
+#include "engine/Render.h"
 #include "engine/TextTree.h"
-
-struct ddjvu_context_s;
-struct ddjvu_document_s;
 
 namespace quillet {
 
-// What a page holds, as `quillet-render info` shows it.
-struct PageInfo {
-  int32_t width = 0;        // pixels at the page's own resolution, as shown (turned)
-  int32_t height = 0;       //
-  int32_t resolution = 0;   // dots per inch
-  int32_t rotation = 0;     // degrees counter-clockwise the page is turned to be shown
-  bool mask = false;        // a bilevel foreground
-  bool background = false;  // a colour or gray background
-  bool text = false;        // a hidden text layer
+class DecodeWorker;
+class LibraryDocument;
+
+// Where a Document runs the decoding library.
+enum class DecodeMode {
+  Worker,     // in a worker process of its own: a hostile or broken file fails alone
+  InProcess,  // in the caller's process (for measurements and tests of the library code)
 };
 
-// One open DjVu document: its decoded pages, its text layers and its cache of renderings.
-// Single-threaded; every call returns with the library's work for it done. Nothing the
+// Limits of the decoding worker. A call that breaks one fails like a page that cannot be
+// decoded, and the worker is started again for the next call.
+struct WorkerLimits {
+  int32_t callTimeoutMs = 20000;  // wall time one call may take
+  int32_t cpuSeconds = 30;        // processor time one call may take
+  // Address space the worker may add to what it has when it starts (not applied under the
+  // address sanitizer, whose shadow memory needs far more).
+  int64_t memoryBytes = int64_t{1} << 30;
+  // Tests: the worker sleeps instead of rendering this page (kTestHangAtOpen: instead of
+  // opening the document), or spins on the processor when testHangSpins.
+  int32_t testHangPage = -1;
+  bool testHangSpins = false;
+};
+inline constexpr int32_t kTestHangAtOpen = -2;
+
+// One open DjVu document: its page count, its text layers and its cache of renderings.
+// Every call into the decoding library runs in a worker process that the document starts
+// (see DecodeMode): pixel buffers come back through shared memory, text trees are checked
+// against the text bounds before they are built. When the worker dies, is killed or
+// overruns its limits, the call fails like a page that cannot be decoded, the page is not
+// asked for again, and the next call starts a new worker. Single-threaded. Nothing the
 // library reports reaches stdout or stderr.
 class Document {
  public:
-  Document();
+  explicit Document(DecodeMode mode = DecodeMode::Worker, const WorkerLimits& limits = {});
   ~Document();
   Document(const Document&) = delete;
   Document& operator=(const Document&) = delete;
 
   // Opens "file://" + path (the path's bytes are used as they are). False, with nothing
-  // open, for a missing, unreadable, non-regular, empty, non-DjVu or undecodable file or a
-  // document without pages. A document is opened once.
+  // open, for a missing, unreadable, non-regular, empty, non-DjVu or undecodable file, a
+  // document without pages, or one that breaks the worker (LastFailure tells). A document
+  // is opened once.
   bool Open(const std::string& url);
-  // Empties the cache, releases every decoded page and the library document. Idempotent.
+  // Empties the cache, releases every decoded page and the library document, and stops the
+  // worker. Idempotent.
   void Close();
   // Number of pages; 0 when not open.
   int32_t PageCount() const { return pageCount_; }
-
-  // The decoded library page (0-based `page`), decoded on the first request and kept until
-  // Close; owned by the document. Null for a page outside the document (no library call is
-  // made) or one that cannot be decoded (asked again next time).
-  ddjvu_page_s* GetPageImage(int32_t page);
 
   // The page's hidden text as a new tree in page pixels of the page as shown (turned pages
   // turned with it); null when the page has no text layer or cannot be decoded.
@@ -70,15 +82,34 @@ class Document {
   // chunk list without decoding it; false when the page's data cannot be read.
   bool GetPageInfo(int32_t page, PageInfo& info);
 
- private:
-  void Pump();   // waits for one library message, then drains the queue
-  void Drain();  // drops every queued library message
-  void ReleaseLibrary();
+  // Renders the parts of `request` into `image` (what RenderMask and RenderColour call);
+  // nothing is rendered for a page outside the document or one that failed before.
+  RenderResult Render(const RenderRequest& request, PageImage& image, ByteBuffer& counts);
 
-  std::vector<PageRecord> records_;
-  ddjvu_context_s* context_ = nullptr;
-  ddjvu_document_s* document_ = nullptr;
+  // True when a call for `page` broke the worker: the page is not asked for again.
+  bool PageFailed(int32_t page) const {
+    return page >= 0 && page < pageCount_ && failed_[static_cast<size_t>(page)];
+  }
+  // Why the last call that failed in the worker failed ("the decoder was killed by signal
+  // 11", "the decoder took longer than 20000 ms"); empty when none has.
+  const std::string& LastFailure() const { return lastFailure_; }
+  // Process id of the running worker; 0 when none runs (in-process mode, before Open, or
+  // after it failed). For tests.
+  int WorkerId() const;
+
+ private:
+  bool Usable(int32_t page) const;
+  bool Ready();  // a worker that stopped is started again and the document reopened
+  void NoteFailure(int32_t page);  // after a worker failure: the page is not asked for again
+
+  DecodeMode mode_;
+  WorkerLimits limits_;
+  std::unique_ptr<LibraryDocument> library_;  // in-process mode
+  std::unique_ptr<DecodeWorker> worker_;      // worker mode
+  std::string path_;
   int32_t pageCount_ = 0;
+  std::vector<bool> failed_;  // pages whose call broke the worker
+  std::string lastFailure_;
   PageCache cache_;
 };
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/Document.h"
+#include "engine/LibraryDocument.h"
 
 namespace quillet {
 namespace {
@@ -146,8 +147,50 @@ void Stretch(uint8_t* buf, size_t n, int32_t t) {
   for (size_t i = 0; i < n; ++i) buf[i] = map[buf[i]];
 }
 
-bool RenderMask(Document& document, int32_t page, int32_t& resolution, PageImage& image,
-                ByteBuffer& counts, bool keepCounts);
+// True when the page has the layer `mode` renders (mask or background): a one-pixel
+// rendering at full size only touches what meets that pixel.
+bool HasLayer(ddjvu_page_t* p, ddjvu_render_mode_t mode, int32_t w, int32_t h) {
+  Format f = MakeFormat(mode == DDJVU_RENDER_MASKONLY ? DDJVU_FORMAT_GREY8 : DDJVU_FORMAT_BGR24);
+  if (!f) return false;
+  const ddjvu_rect_t all = Rect(0, 0, w, h);
+  const ddjvu_rect_t one = Rect(0, 0, 1, 1);
+  unsigned char pixel[4];
+  return ddjvu_page_render(p, mode, &all, &one, f.get(), sizeof pixel,
+                           reinterpret_cast<char*>(pixel)) != 0;
+}
+
+// Luma of an 8-bit colour (ITU-R BT.601 weights), rounded.
+uint8_t Luma(uint8_t r, uint8_t g, uint8_t b) {
+  return static_cast<uint8_t>((299 * r + 587 * g + 114 * b + 500) / 1000);
+}
+
+// The background rendered at the ink's grid (bw x bh, rows bottom first) as darkness,
+// 255 - luma, one byte per pixel. Rendered in bands so that the colour pixels never need a
+// buffer of the whole page.
+bool RenderDarkness(ddjvu_page_t* p, int32_t bw, int32_t bh, uint8_t* out) {
+  Format bgr = MakeFormat(DDJVU_FORMAT_BGR24);
+  if (!bgr) return false;
+  const size_t rowBytes = static_cast<size_t>(bw) * 3;
+  const int32_t bandRows = static_cast<int32_t>(std::max<size_t>(1, kBandBytes / rowBytes));
+  std::unique_ptr<uint8_t[]> band(
+      new (std::nothrow) uint8_t[rowBytes * static_cast<size_t>(std::min(bandRows, bh))]);
+  if (!band) return false;
+  const ddjvu_rect_t all = Rect(0, 0, bw, bh);
+  for (int32_t y0 = 0; y0 < bh; y0 += bandRows) {
+    const int32_t n = std::min(bandRows, bh - y0);
+    const ddjvu_rect_t part = Rect(0, y0, bw, n);
+    if (!ddjvu_page_render(p, DDJVU_RENDER_BACKGROUND, &all, &part, bgr.get(), rowBytes,
+                           reinterpret_cast<char*>(band.get()))) {
+      return false;
+    }
+    const uint8_t* src = band.get();
+    uint8_t* dst = out + static_cast<size_t>(y0) * bw;
+    for (size_t i = 0; i < static_cast<size_t>(n) * bw; ++i, src += 3) {
+      dst[i] = static_cast<uint8_t>(255 - Luma(src[2], src[1], src[0]));
+    }
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -158,24 +201,46 @@ int32_t SubsampleFor(int32_t pageResolution, int32_t requested) {
 
 bool RenderMask(Document& document, int32_t page, int32_t& resolution, PageImage& image) {
   ByteBuffer counts;
-  return RenderMask(document, page, resolution, image, counts, false);
+  RenderRequest request;
+  request.page = page;
+  request.resolution = resolution;
+  request.mask = true;
+  const RenderResult result = document.Render(request, image, counts);
+  resolution = result.resolution;
+  return result.maskOk;
 }
 
 bool RenderMask(Document& document, int32_t page, int32_t& resolution, PageImage& image,
                 ByteBuffer& counts) {
-  return RenderMask(document, page, resolution, image, counts, true);
+  RenderRequest request;
+  request.page = page;
+  request.resolution = resolution;
+  request.mask = true;
+  request.counts = true;
+  const RenderResult result = document.Render(request, image, counts);
+  resolution = result.resolution;
+  return result.maskOk;
 }
 
 bool RenderColour(Document& document, int32_t page, int32_t resolution, PageImage& image) {
   return RenderColour(document, page, resolution, image, nullptr);
 }
 
-namespace {
+bool RenderColour(Document& document, int32_t page, int32_t resolution, PageImage& image,
+                  const ByteBuffer*) {
+  ByteBuffer counts;
+  RenderRequest request;
+  request.page = page;
+  request.resolution = resolution;
+  request.colour = true;
+  return document.Render(request, image, counts).colourOk;
+}
 
-bool RenderMask(Document& document, int32_t page, int32_t& resolution, PageImage& image,
+bool RenderMask(LibraryDocument& document, int32_t page, int32_t& resolution, PageImage& image,
                 ByteBuffer& counts, bool keepCounts) {
   counts.Reset();
   image.ink.Reset();
+  image.inkSource = InkSource::None;
   image.cropX = image.cropY = 0;
   ddjvu_page_t* p = document.GetPageImage(page);
   if (p == nullptr) {
@@ -205,9 +270,21 @@ bool RenderMask(Document& document, int32_t page, int32_t& resolution, PageImage
   if (!buf.Allocate(static_cast<size_t>(bw) * bh)) return false;
 
   InkBox box;
-  const bool libraryCounts = LibraryReduction(w, h, bw, bh) == s;
-  std::array<uint8_t, 256> countOf{};  // gray level -> black pixels, for the library route
-  if (libraryCounts) {
+  InkSource source = InkSource::Mask;
+  std::array<uint8_t, 256> countOf{};  // byte as rendered -> ink byte before the stretch
+  for (int32_t c = 0; c < 256; ++c) countOf[c] = static_cast<uint8_t>(c);
+  if (!HasLayer(p, DDJVU_RENDER_MASKONLY, w, h)) {
+    // Scanned blank pages and photographs have no mask. A photograph is shown by its
+    // darkness, so that it fills the view like a page of text; a blank page is white paper.
+    if (HasLayer(p, DDJVU_RENDER_BACKGROUND, w, h)) {
+      if (!RenderDarkness(p, bw, bh, buf.data())) return false;
+      source = InkSource::Background;
+    } else {
+      std::memset(buf.data(), 0, buf.size());
+      source = InkSource::Blank;
+    }
+    box = FindInk(buf.data(), bw, bh, [](uint8_t c) { return c != 0; });
+  } else if (LibraryReduction(w, h, bw, bh) == s) {
     // The library renders the mask already reduced, each gray level standing for a count:
     // level = 255 - round(count * 255 / s^2). Inverting that is exact for s <= 15.
     Format grey = MakeFormat(DDJVU_FORMAT_GREY8);
@@ -223,7 +300,6 @@ bool RenderMask(Document& document, int32_t page, int32_t& resolution, PageImage
     box = FindInk(buf.data(), bw, bh, [](uint8_t g) { return g != 255; });
   } else {
     if (!CountBlocks(p, w, h, s, image.alignX, image.alignY, bw, bh, buf.data())) return false;
-    for (int32_t c = 0; c < 256; ++c) countOf[c] = static_cast<uint8_t>(c);
     box = FindInk(buf.data(), bw, bh, [](uint8_t c) { return c != 0; });
   }
 
@@ -249,10 +325,13 @@ bool RenderMask(Document& document, int32_t page, int32_t& resolution, PageImage
   }
   const size_t size = static_cast<size_t>(tw) * th;
   buf.Shrink(size);
-  if (keepCounts && counts.Allocate(size)) std::memcpy(counts.data(), buf.data(), size);
-  Stretch(buf.data(), size, t);
+  if (source == InkSource::Mask) {
+    if (keepCounts && counts.Allocate(size)) std::memcpy(counts.data(), buf.data(), size);
+    Stretch(buf.data(), size, t);
+  }
 
   image.ink = std::move(buf);
+  image.inkSource = source;
   image.width = tw;
   image.height = th;
   image.cropX = x0;
@@ -261,12 +340,17 @@ bool RenderMask(Document& document, int32_t page, int32_t& resolution, PageImage
   return true;
 }
 
-}  // namespace
+bool HasBackground(LibraryDocument& document, int32_t page) {
+  ddjvu_page_t* p = document.GetPageImage(page);
+  return p != nullptr &&
+         HasLayer(p, DDJVU_RENDER_BACKGROUND, ddjvu_page_get_width(p), ddjvu_page_get_height(p));
+}
 
-bool RenderColour(Document& document, int32_t page, int32_t resolution, PageImage& image,
+bool RenderColour(LibraryDocument& document, int32_t page, int32_t resolution, PageImage& image,
                   const ByteBuffer* counts) {
   image.colour.Reset();
   image.colourWidth = image.colourHeight = 0;
+  image.colourX = image.colourY = 0;
   ddjvu_page_t* p = document.GetPageImage(page);
   if (p == nullptr) return false;
   const int32_t w = ddjvu_page_get_width(p);
@@ -277,6 +361,13 @@ bool RenderColour(Document& document, int32_t page, int32_t resolution, PageImag
   const int32_t cw = w / f;
   const int32_t ch = h / f;
   if (cw <= 0 || ch <= 0) return false;
+  // The library subsamples the unturned page from its own corner; a W/f x H/f rendering
+  // leaves out the partial blocks, which on a turned page sit at the start of an axis. The
+  // colour buffer then starts one block into the ink's grid there.
+  int32_t alignX = 0, alignY = 0;
+  BlockAlignment(static_cast<int32_t>(ddjvu_page_get_rotation(p)) & 3, w, h, f, alignX, alignY);
+  const int32_t originX = alignX > 0 ? 1 : 0;
+  const int32_t originY = alignY > 0 ? 1 : 0;
 
   Format bgr = MakeFormat(DDJVU_FORMAT_BGR24);
   if (!bgr) return false;
@@ -297,15 +388,20 @@ bool RenderColour(Document& document, int32_t page, int32_t resolution, PageImag
     return false;
   }
 
-  if (!image.ink.empty() && image.width > 0 && image.height > 0) {
+  if (image.inkSource == InkSource::Mask && !image.ink.empty() && image.width > 0 &&
+      image.height > 0 && image.subsample == f) {
     // The foreground as the library paints it over white at the ink's own grid, with the
     // mask's coverage at the same grid: dividing the one by the other gives the colour of the
     // marks under every inked pixel.
-    const int32_t s = std::max(1, image.subsample);
+    const int32_t s = f;
     const int32_t iw = image.width, ih = image.height;
     const ddjvu_rect_t all = Rect(0, 0, (w + s - 1) / s, (h + s - 1) / s);
-    const int32_t rows = std::min(ih, ch - image.cropY);
-    const int32_t cols = std::min(iw, cw - image.cropX);
+    // Ink pixels (ix0..ix1, iy0..iy1, exclusive ends) that fall inside the colour buffer.
+    const int32_t ix0 = std::max(0, originX - image.cropX);
+    const int32_t iy0 = std::max(0, originY - image.cropY);
+    const int32_t ix1 = std::min(iw, cw + originX - image.cropX);
+    const int32_t iy1 = std::min(ih, ch + originY - image.cropY);
+    const int32_t cols = ix1 - ix0;
     const bool haveCounts = counts != nullptr && !counts->empty() &&
                             counts->size() == static_cast<size_t>(iw) * ih &&
                             s <= kLibraryMaxSubsample;
@@ -313,7 +409,7 @@ bool RenderColour(Document& document, int32_t page, int32_t resolution, PageImag
     const int32_t bandRows =
         std::max<int32_t>(1, static_cast<int32_t>(kBandBytes / 4 / (cols > 0 ? cols * 3 : 1)));
     ByteBuffer fg, cover;
-    if (rows > 0 && cols > 0 &&
+    if (iy1 > iy0 && cols > 0 &&
         (!fg.Allocate(static_cast<size_t>(bandRows) * cols * 3) ||
          (!haveCounts && !cover.Allocate(static_cast<size_t>(bandRows) * cols)))) {
       return false;
@@ -323,15 +419,15 @@ bool RenderColour(Document& document, int32_t page, int32_t resolution, PageImag
     const int32_t m = s * s;
     const uint8_t* ink = image.ink.data();
     uint8_t* out = colour.data();
-    for (int32_t y0 = 0; y0 < rows; y0 += bandRows) {
-      const int32_t n = std::min(bandRows, rows - y0);
+    for (int32_t y0 = iy0; cols > 0 && y0 < iy1; y0 += bandRows) {
+      const int32_t n = std::min(bandRows, iy1 - y0);
       bool inked = false;
       for (int32_t y = y0; y < y0 + n && !inked; ++y) {
-        const uint8_t* row = ink + static_cast<size_t>(y) * iw;
+        const uint8_t* row = ink + static_cast<size_t>(y) * iw + ix0;
         inked = std::any_of(row, row + cols, [](uint8_t a) { return a != 0; });
       }
       if (!inked) continue;
-      const ddjvu_rect_t part = Rect(image.cropX, image.cropY + y0, cols, n);
+      const ddjvu_rect_t part = Rect(image.cropX + ix0, image.cropY + y0, cols, n);
       if (!ddjvu_page_render(p, DDJVU_RENDER_FOREGROUND, &all, &part, bgr.get(),
                              static_cast<unsigned long>(cols) * 3,
                              reinterpret_cast<char*>(fg.data()))) {
@@ -343,9 +439,11 @@ bool RenderColour(Document& document, int32_t page, int32_t resolution, PageImag
         return false;
       }
       for (int32_t y = y0; y < y0 + n; ++y) {
-        const size_t inkRow = static_cast<size_t>(y) * iw;
+        const size_t inkRow = static_cast<size_t>(y) * iw + ix0;
         const size_t bandRow = static_cast<size_t>(y - y0) * cols;
-        uint8_t* px = out + (static_cast<size_t>(y + image.cropY) * cw + image.cropX) * 3;
+        uint8_t* px =
+            out +
+            (static_cast<size_t>(y + image.cropY - originY) * cw + image.cropX + ix0 - originX) * 3;
         for (int32_t x = 0; x < cols; ++x, px += 3) {
           const int32_t a = ink[inkRow + x];
           if (a == 0) continue;
@@ -365,6 +463,8 @@ bool RenderColour(Document& document, int32_t page, int32_t resolution, PageImag
   image.colour = std::move(colour);
   image.colourWidth = cw;
   image.colourHeight = ch;
+  image.colourX = originX;
+  image.colourY = originY;
   return true;
 }
 

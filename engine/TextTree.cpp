@@ -55,6 +55,24 @@ size_t TextTree::Count(int32_t kind) const {
   return n;
 }
 
+namespace {
+
+int32_t FloorDiv(int32_t a, int32_t b) {
+  return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+}  // namespace
+
+PictureBox ZoneInPicture(const TextZone& zone, int32_t s, int32_t alignX, int32_t alignY,
+                         int32_t originX, int32_t originY, int32_t height) {
+  if (s < 1) s = 1;
+  const int32_t left = FloorDiv(zone.xMin + alignX, s) - originX;
+  const int32_t right = FloorDiv(zone.xMax - 1 + alignX, s) - originX;
+  const int32_t bottom = FloorDiv(zone.yMin + alignY, s) - originY;
+  const int32_t top = FloorDiv(zone.yMax - 1 + alignY, s) - originY;
+  return {left, height - 1 - top, right, height - 1 - bottom};
+}
+
 void TextTree::Scale(int32_t s, int32_t alignX, int32_t alignY, int32_t cropX, int32_t cropY) {
   if (s < 1) s = 1;
   for (TextZone& z : zones_) {

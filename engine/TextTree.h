@@ -9,6 +9,28 @@
 
 namespace quillet {
 
+// Bounds of a page's text that the engine copies: zone nesting has seven levels in any layer
+// the library writes, and a page holds far fewer zones and bytes than these.
+inline constexpr int kMaxZoneDepth = 16;
+inline constexpr size_t kMaxTextZones = size_t{1} << 18;
+inline constexpr size_t kMaxPageText = size_t{16} << 20;
+
+// A rectangle of inclusive pixels of a picture, origin at the top-left corner.
+struct PictureBox {
+  int32_t x0 = 0;
+  int32_t y0 = 0;
+  int32_t x1 = 0;
+  int32_t y1 = 0;
+};
+
+// Where the page-pixel rectangle of `zone` (unscaled, as Document::ExtractText gives it:
+// bottom-left origin, maxima exclusive) falls in a picture of a rendering at subsample `s`
+// with block alignment (`alignX`, `alignY`), whose bottom-left pixel is block (`originX`,
+// `originY`) of the subsampled page and which is `height` rows high: every block that holds a
+// pixel of the rectangle. Not clipped to the picture.
+PictureBox ZoneInPicture(const TextZone& zone, int32_t s, int32_t alignX, int32_t alignY,
+                         int32_t originX, int32_t originY, int32_t height);
+
 // A page's hidden text: the zones (stored in pre-order) and the page text their offsets
 // point into. Built by Document::ExtractText; owned by the PageImage that holds it.
 class TextTree {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/Document.h"
+#include "engine/LibraryDocument.h"
 #include "engine/PageImage.h"
 #include "tests/engine/EngineTestSupport.h"
 #include "tests/support/DjvuFixture.h"
@@ -37,7 +38,9 @@ TEST(DocumentOpen, RefusesBadFiles) {
   WriteBytes(dir.file("empty.djvu"), "");
   WriteBytes(dir.file("text.djvu"), "hello, this is not a DjVu file at all\n");
   WriteBytes(dir.file("magic-only.djvu"), "AT&TFORM");
-  WriteBytes(dir.file("magic-garbage.djvu"), std::string("AT&TFORM\0\0\0\x20" "DJVUxxxxxxxx", 24));
+  WriteBytes(dir.file("magic-garbage.djvu"), std::string("AT&TFORM\0\0\0\x20"
+                                                         "DJVUxxxxxxxx",
+                                                         24));
   ASSERT_TRUE(fixture::writeTruncatedCopy(dir.file("good.djvu"), dir.file("cut12.djvu"), 12));
   std::filesystem::create_directory(dir.file("folder.djvu"));
   ASSERT_EQ(mkfifo(dir.file("fifo.djvu").c_str(), 0600), 0);
@@ -59,7 +62,8 @@ TEST(DocumentOpen, RefusesBadFiles) {
     EXPECT_EQ(doc.PageCount(), 0);
     int32_t dpi = 100;
     EXPECT_EQ(doc.GetPage(0, false, dpi, nullptr), nullptr);
-    EXPECT_EQ(doc.GetPageImage(0), nullptr);
+    PageInfo info;
+    EXPECT_FALSE(doc.GetPageInfo(0, info));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   }
@@ -130,12 +134,16 @@ TEST(DocumentPages, CountsDecodesOnceAndRefusesOutside) {
   Document three;
   ASSERT_TRUE(three.Open(FileUrl(dir.file("three.djvu"))));
   EXPECT_EQ(three.PageCount(), 3);
-  ddjvu_page_s* first = three.GetPageImage(1);
+  LibraryDocument library;
+  ASSERT_TRUE(library.Open(dir.file("three.djvu").string()));
+  ddjvu_page_s* first = library.GetPageImage(1);
   ASSERT_NE(first, nullptr);
-  EXPECT_EQ(three.GetPageImage(1), first) << "a page is decoded once and kept";
+  EXPECT_EQ(library.GetPageImage(1), first) << "a page is decoded once and kept";
   for (int32_t outside : {-1, 3, 1000}) {
-    EXPECT_EQ(three.GetPageImage(outside), nullptr);
+    EXPECT_EQ(library.GetPageImage(outside), nullptr);
     EXPECT_EQ(three.ExtractText(outside), nullptr);
+    PageInfo info;
+    EXPECT_FALSE(three.GetPageInfo(outside, info));
     int32_t dpi = 77;
     auto spare = std::make_unique<PageImage>();
     EXPECT_EQ(three.GetPage(outside, false, dpi, std::move(spare)), nullptr);
@@ -144,7 +152,9 @@ TEST(DocumentPages, CountsDecodesOnceAndRefusesOutside) {
   }
   three.Close();
   EXPECT_EQ(three.PageCount(), 0);
-  EXPECT_EQ(three.GetPageImage(0), nullptr);
+  EXPECT_EQ(three.WorkerId(), 0);
+  int32_t dpi = 100;
+  EXPECT_EQ(three.GetPage(0, false, dpi, nullptr), nullptr);
 }
 
 // An indirect document whose component file is missing: that page renders without buffers,

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <map>
@@ -283,24 +284,19 @@ TEST(RenderStretch, CountsMapToLevels) {
   }
 }
 
-// A blank mask renders an all-zero buffer of the untrimmed reduced size; a page without a
-// mask renders nothing and keeps its own size.
-TEST(RenderMaskEdges, BlankAndMissingMasks) {
+// A blank mask renders an all-zero buffer of the untrimmed reduced size.
+TEST(RenderMaskEdges, BlankMask) {
   fixture::TempDir dir;
   PageSpec blank;  // mask without marks
   blank.width = 301;
   blank.height = 200;
   ASSERT_TRUE(fixture::writePage(dir.file("blank.djvu"), blank));
-  PageSpec photo;
-  photo.mask = false;
-  photo.background = fixture::Background{{10, 200, 30}, {10, 200, 30}};
-  ASSERT_TRUE(fixture::writePage(dir.file("photo.djvu"), photo));
-
   Document doc;
   ASSERT_TRUE(doc.Open(FileUrl(dir.file("blank.djvu"))));
   PageImage image;
   int32_t dpi = 100;
   ASSERT_TRUE(RenderMask(doc, 0, dpi, image));
+  EXPECT_EQ(image.inkSource, InkSource::Mask);
   EXPECT_EQ(image.width, 101);
   EXPECT_EQ(image.height, 67);
   EXPECT_EQ(image.cropX, 0);
@@ -308,21 +304,105 @@ TEST(RenderMaskEdges, BlankAndMissingMasks) {
   ASSERT_EQ(image.ink.size(), 101u * 67u);
   EXPECT_TRUE(std::all_of(image.ink.data(), image.ink.data() + image.ink.size(),
                           [](uint8_t b) { return b == 0; }));
+}
 
-  Document photoDoc;
-  ASSERT_TRUE(photoDoc.Open(FileUrl(dir.file("photo.djvu"))));
-  PageImage photoImage;
-  dpi = 100;
-  EXPECT_FALSE(RenderMask(photoDoc, 0, dpi, photoImage));
-  EXPECT_TRUE(photoImage.ink.empty());
-  EXPECT_EQ(photoImage.width, 600);
-  EXPECT_EQ(photoImage.height, 800);
-  EXPECT_EQ(dpi, 100);
-  // Colour mode still has the picture.
-  EXPECT_TRUE(RenderColour(photoDoc, 0, dpi, photoImage));
-  ASSERT_FALSE(photoImage.colour.empty());
-  EXPECT_EQ(photoImage.colourWidth, 200);
-  EXPECT_EQ(photoImage.colourHeight, 266);
+// Offset of the ink grid's block column/row 0 in a ddjvu picture of a page shown after
+// `turns` quarter turns: ddjvu rounds the size of its picture, and on an axis the turn
+// reversed the partial block sits at the start, so a picture one block shorter than the
+// ink grid starts one block later.
+void DdjvuOffset(int turns, int bw, int bh, const fixture::Raster& ref, int& offX, int& offY) {
+  offX = (turns == 1 || turns == 2) ? bw - ref.width : 0;
+  offY = (turns == 2 || turns == 3) ? bh - ref.height : 0;
+}
+
+int Luma(int r, int g, int b) {
+  return static_cast<int>(0.299 * r + 0.587 * g + 0.114 * b + 0.5);
+}
+
+// Pages without a mask: a page that holds only its size renders as white paper (an all-zero
+// ink buffer of the reduced page), in either mode; a photograph (background, no mask)
+// renders its darkness in gray, following ddjvu's colour rendering converted to luma within
+// one level, and its background unchanged in colour.
+TEST(RenderMaskEdges, PagesWithoutMask) {
+  fixture::TempDir dir;
+  PageSpec empty;
+  empty.width = 2550;
+  empty.height = 3301;
+  empty.mask = false;
+  ASSERT_TRUE(fixture::writePage(dir.file("empty.djvu"), empty));
+  for (int32_t dpi : {100, 300}) {
+    SCOPED_TRACE("empty page at " + std::to_string(dpi));
+    Document doc;
+    ASSERT_TRUE(doc.Open(FileUrl(dir.file("empty.djvu"))));
+    int32_t resolution = dpi;
+    PageImage* image = doc.GetPage(0, true, resolution, nullptr);
+    ASSERT_NE(image, nullptr);
+    const int s = 300 / dpi;
+    EXPECT_EQ(image->inkSource, InkSource::Blank);
+    EXPECT_EQ(image->width, (2550 + s - 1) / s);
+    EXPECT_EQ(image->height, (3301 + s - 1) / s);
+    ASSERT_EQ(image->ink.size(), static_cast<size_t>(image->width) * image->height);
+    EXPECT_TRUE(std::all_of(image->ink.data(), image->ink.data() + image->ink.size(),
+                            [](uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(image->colour.empty()) << "no background: shown from the ink buffer";
+  }
+
+  PageSpec photo;
+  photo.width = 601;
+  photo.height = 803;
+  photo.mask = false;
+  // Dark at the left, pale at the right: a white margin would be trimmed, this is not.
+  photo.background = fixture::Background{
+      {20, 40, 160}, {250, 230, 90}, fixture::Background::Gradient::Horizontal, 2};
+  for (int rotation : {0, 90, 270}) {
+    photo.rotation = rotation;
+    const auto path = dir.file("photo" + std::to_string(rotation) + ".djvu");
+    ASSERT_TRUE(fixture::writePage(path, photo));
+    for (int32_t dpi : {100, 75}) {
+      SCOPED_TRACE("photo turned " + std::to_string(rotation) + " at " + std::to_string(dpi));
+      Document doc;
+      ASSERT_TRUE(doc.Open(FileUrl(path)));
+      int32_t resolution = dpi;
+      PageImage* image = doc.GetPage(0, true, resolution, nullptr);
+      ASSERT_NE(image, nullptr);
+      ASSERT_EQ(image->inkSource, InkSource::Background);
+      ASSERT_FALSE(image->ink.empty());
+      ASSERT_FALSE(image->colour.empty());
+      const int s = image->subsample;
+      EXPECT_EQ(s, 300 / dpi);
+      std::string error;
+      auto ref = fixture::renderWithDdjvu(
+          path, 1, "ppm", {"-mode=color", "-subsample=" + std::to_string(s)}, &error);
+      ASSERT_TRUE(ref) << error;
+      const bool odd = rotation % 180 != 0;
+      const int w = odd ? 803 : 601, h = odd ? 601 : 803;
+      const int bw = (w + s - 1) / s, bh = (h + s - 1) / s;
+      int offX = 0, offY = 0;
+      DdjvuOffset(rotation / 90, bw, bh, *ref, offX, offY);
+      int wrongGray = 0, wrongColour = 0;
+      for (int y = 0; y < ref->height; ++y) {
+        for (int x = 0; x < ref->width; ++x) {
+          const int r = ref->atFromBottom(x, y, 0), g = ref->atFromBottom(x, y, 1),
+                    b = ref->atFromBottom(x, y, 2);
+          const int ix = x + offX - image->cropX, iy = y + offY - image->cropY;
+          int level = 255;
+          if (ix >= 0 && iy >= 0 && ix < image->width && iy < image->height)
+            level = 255 - image->ink.data()[static_cast<size_t>(iy) * image->width + ix];
+          if (std::abs(level - Luma(r, g, b)) > 1 && ++wrongGray <= 3)
+            ADD_FAILURE() << "gray at " << x << "," << y << ": " << level << " for " << r << ","
+                          << g << "," << b;
+          const int cx = x + offX - image->colourX, cy = y + offY - image->colourY;
+          if (cx < 0 || cy < 0 || cx >= image->colourWidth || cy >= image->colourHeight) continue;
+          const uint8_t* px =
+              image->colour.data() + (static_cast<size_t>(cy) * image->colourWidth + cx) * 3;
+          if ((px[2] != r || px[1] != g || px[0] != b) && ++wrongColour <= 3)
+            ADD_FAILURE() << "colour at " << x << "," << y;
+        }
+      }
+      EXPECT_EQ(wrongGray, 0);
+      EXPECT_EQ(wrongColour, 0);
+    }
+  }
 }
 
 uint8_t Channel(const PageImage& image, int x, int y, int c) {
@@ -370,6 +450,78 @@ TEST(RenderColourTest, BackgroundAndForeground) {
   EXPECT_FALSE(bilevel->ink.empty());
   EXPECT_TRUE(bilevel->colour.empty());
   EXPECT_EQ(bilevel->colourWidth, 0);
+}
+
+double Psnr(double squaredError, size_t samples) {
+  if (squaredError == 0) return 99;
+  return 10 * std::log10(255.0 * 255.0 / (squaredError / static_cast<double>(samples)));
+}
+
+// A colour page (a background picture, coloured marks of every density) agrees with ddjvu's
+// colour rendering as well on each turn as upright: the colour buffer starts on the same
+// block as ddjvu's picture where it leaves out a partial block, and the marks are blended in
+// where the ink is.
+TEST_F(MixedPages, TurnedColourPagesMatchDdjvu) {
+  fixture::TempDir dir;
+  std::map<int32_t, double> upright;  // dpi -> PSNR of the upright page
+  for (int rotation : {0, 90, 180, 270}) {
+    PageSpec page = MixedPage(rotation);
+    page.background = fixture::Background{
+        {30, 60, 200}, {240, 220, 40}, fixture::Background::Gradient::Vertical, 3};
+    page.foreground = {fixture::ColourZone{{200, 20, 30}, std::nullopt},
+                       fixture::ColourZone{{10, 150, 40}, PageRect{0, 0, 300, 803}}};
+    const auto path = dir.file("colour" + std::to_string(rotation) + ".djvu");
+    ASSERT_TRUE(fixture::writePage(path, page));
+    for (int32_t dpi : {100, 150}) {
+      SCOPED_TRACE("rotation " + std::to_string(rotation) + " dpi " + std::to_string(dpi));
+      Document doc;
+      ASSERT_TRUE(doc.Open(FileUrl(path)));
+      int32_t resolution = dpi;
+      PageImage* image = doc.GetPage(0, true, resolution, nullptr);
+      ASSERT_NE(image, nullptr);
+      ASSERT_FALSE(image->colour.empty());
+      const int s = image->subsample;
+      const int turns = rotation / 90;
+      const bool odd = turns % 2 != 0;
+      const int w = odd ? 803 : 601, h = odd ? 601 : 803;
+      // The left-out partial block is at the start where the turn reversed the axis.
+      EXPECT_EQ(image->colourX, (turns == 1 || turns == 2) && w % s != 0 ? 1 : 0);
+      EXPECT_EQ(image->colourY, (turns == 2 || turns == 3) && h % s != 0 ? 1 : 0);
+      EXPECT_EQ(image->colourWidth, w / s);
+      EXPECT_EQ(image->colourHeight, h / s);
+      std::string error;
+      auto ref = fixture::renderWithDdjvu(
+          path, 1, "ppm", {"-mode=color", "-subsample=" + std::to_string(s)}, &error);
+      ASSERT_TRUE(ref) << error;
+      int offX = 0, offY = 0;
+      DdjvuOffset(turns, (w + s - 1) / s, (h + s - 1) / s, *ref, offX, offY);
+      double error2 = 0;
+      size_t samples = 0;
+      for (int y = 0; y < ref->height; ++y) {
+        for (int x = 0; x < ref->width; ++x) {
+          const int cx = x + offX - image->colourX, cy = y + offY - image->colourY;
+          if (cx < 0 || cy < 0 || cx >= image->colourWidth || cy >= image->colourHeight) continue;
+          const uint8_t* px =
+              image->colour.data() + (static_cast<size_t>(cy) * image->colourWidth + cx) * 3;
+          for (int c = 0; c < 3; ++c) {
+            const double e = px[2 - c] - ref->atFromBottom(x, y, c);
+            error2 += e * e;
+            ++samples;
+          }
+        }
+      }
+      ASSERT_GT(samples, static_cast<size_t>(ref->width) * ref->height * 3 * 9 / 10);
+      // Blocks of mixed coverage blend a little differently from ddjvu; edges shifted by a
+      // block cost far more.
+      const double psnr = Psnr(error2, samples);
+      if (rotation == 0) {
+        EXPECT_GE(psnr, 30.0);
+        upright[dpi] = psnr;
+      } else {
+        EXPECT_GE(psnr, upright[dpi] - 0.5);
+      }
+    }
+  }
 }
 
 // Pages whose foreground colours come as an IW44 image have those colours on their marks.
@@ -442,8 +594,13 @@ TEST(RenderMemory, AllocationFailureRendersNothing) {
   if (pid == 0) {
     int code = 0;
     {
-      Document doc;
-      if (!doc.Open(FileUrl(dir.file("big.djvu"))) || doc.GetPageImage(0) == nullptr) _exit(10);
+      // In process: the cap is on this process; the worker has limits of its own.
+      Document doc(DecodeMode::InProcess);
+      PageInfo info;
+      if (!doc.Open(FileUrl(dir.file("big.djvu"))) || !doc.GetPageInfo(0, info)) _exit(10);
+      PageImage warm;
+      int32_t low = 10;
+      if (!RenderMask(doc, 0, low, warm)) _exit(10);  // decodes the page before the cap
       // 36 MB of ink at full resolution, 108 MB of colour: neither fits under the cap.
       struct rlimit cap {};
       cap.rlim_cur = cap.rlim_max = AddressSpaceInUse() + (24u << 20);

@@ -1,11 +1,17 @@
 // quillet-render on the command line: exit statuses, what it writes and prints.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
+#include <sstream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "engine/Document.h"
@@ -21,39 +27,13 @@ using fixture::PageSpec;
 using fixture::ZoneKind;
 using fixture::ZoneSpec;
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
 // The index of a document spread over several files whose pages are the files `names`
-// (relative to the index's folder), written as the directory chunk wants it: version byte,
-// 16-bit count, then sizes, flags and names compressed with the library's bzz tool.
+// (relative to the index's folder).
 fixture::Status WriteIndex(const std::filesystem::path& path,
                            const std::vector<std::string>& names) {
-  std::string table(names.size() * 3, '\0');  // sizes: unknown
-  table.append(names.size(), '\x01');         // flags: a page, named by its id
-  for (const std::string& name : names) table += name + '\0';
-  const std::string raw = path.string() + ".raw", packed = path.string() + ".bzz";
-  WriteFile(raw, table);
-  auto r = fixture::runCommand({"bzz", "-e", raw, packed});
-  if (!r.ok()) return fixture::Status::failure(r.describe({"bzz", "-e", raw, packed}));
-  std::string body = "\x01";
-  body += static_cast<char>(names.size() >> 8);
-  body += static_cast<char>(names.size() & 0xFF);
-  body += ReadFile(packed);
-  auto be32 = [](size_t n) {
-    return std::string{static_cast<char>(n >> 24), static_cast<char>(n >> 16),
-                       static_cast<char>(n >> 8), static_cast<char>(n)};
-  };
-  std::string form = "DJVMDIRM" + be32(body.size()) + body;
-  if (body.size() % 2) form += '\0';
-  WriteFile(path, "AT&TFORM" + be32(form.size()) + form);
-  return fixture::Status::success();
+  std::vector<std::pair<std::string, char>> components;
+  for (const std::string& name : names) components.push_back({name, 'P'});
+  return fixture::writeIndirectIndex(path, components);
 }
 
 class RenderTool : public ::testing::Test {
@@ -72,7 +52,8 @@ class RenderTool : public ::testing::Test {
     PageSpec photo;
     photo.mask = false;
     photo.background = fixture::Background{{20, 90, 20}, {20, 90, 20}};
-    ASSERT_TRUE(fixture::writeBundled(book(), {page, photo}));
+    const fixture::Status made = fixture::writeBundled(book(), {page, photo});
+    ASSERT_TRUE(made) << made.message;
   }
   std::filesystem::path book() const { return dir_.file("book.djvu"); }
   // The tool under a time limit, so that a hang fails the test (exit 124) instead of
@@ -126,7 +107,6 @@ TEST_F(RenderTool, RenderFailuresExitOne) {
       {"info", (dir_.file("gone") / "index.djvu").string()},
       {"page", dir_.file("missing.djvu").string(), "-p", "1", "-o", out},
       {"page", book().string(), "-p", "3", "-o", out},  // outside the document
-      {"page", book().string(), "-p", "2", "-o", out},  // no mask to show in gray
   };
   for (const auto& args : cases) {
     auto r = Run(args);
@@ -188,7 +168,7 @@ TEST_F(RenderTool, ColourViewAndAllPages) {
   EXPECT_EQ(picture->height, 266);
   EXPECT_EQ(picture->channels, 3);
 
-  // The photo page shows in colour; in gray its view is black.
+  // The photo page shows in colour; in gray by its darkness (luma of 20, 90, 20 is 61).
   const auto view = dir_.file("view.ppm");
   r = Run({"page", book().string(), "-p", "2", "--colour", "--view", "240x320", "--scroll", "0,0",
            "-o", view.string()});
@@ -203,12 +183,163 @@ TEST_F(RenderTool, ColourViewAndAllPages) {
   ASSERT_TRUE(r.ok()) << r.err;
   picture = fixture::readPnm(view);
   ASSERT_TRUE(picture);
-  EXPECT_EQ(picture->at(120, 160, 0), 0);
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(picture->at(120, 160, c), 61, 8);
+  EXPECT_EQ(picture->at(239, 319, 0), 132);
 
   r = Run({"page", book().string(), "-p", "all", "-d", "50"});
-  EXPECT_EQ(r.exitCode, 1) << "page 2 has no mask";
+  EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find("page 1 resolution 50 subsample 6"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("page 2 resolution 50 subsample 6"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find(" time "), std::string::npos);
+}
+
+struct WordLine {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  std::string text;
+  bool operator==(const WordLine& o) const {
+    return x0 == o.x0 && y0 == o.y0 && x1 == o.x1 && y1 == o.y1 && text == o.text;
+  }
+  bool operator<(const WordLine& o) const {
+    return std::tie(x0, y0, x1, y1, text) < std::tie(o.x0, o.y0, o.x1, o.y1, o.text);
+  }
+};
+
+std::ostream& operator<<(std::ostream& os, const WordLine& w) {
+  return os << w.x0 << " " << w.y0 << " " << w.x1 << " " << w.y1 << " " << w.text;
+}
+
+// The word lines of `page --words` output (every line after the first).
+std::vector<WordLine> ParseWords(const std::string& out) {
+  std::vector<WordLine> words;
+  std::istringstream in(out);
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    WordLine w;
+    fields >> w.x0 >> w.y0 >> w.x1 >> w.y1;
+    fields.get();
+    std::getline(fields, w.text);
+    words.push_back(w);
+  }
+  return words;
+}
+
+// Bounding boxes (inclusive, top-left origin) of the 8-connected areas where `marked` holds.
+template <typename Marked>
+std::vector<WordLine> Blobs(const fixture::Raster& picture, Marked marked) {
+  std::vector<WordLine> blobs;
+  std::vector<bool> seen(static_cast<size_t>(picture.width) * picture.height, false);
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      if (seen[static_cast<size_t>(y) * picture.width + x] || !marked(x, y)) continue;
+      WordLine box{x, y, x, y, ""};
+      std::vector<std::pair<int, int>> todo = {{x, y}};
+      seen[static_cast<size_t>(y) * picture.width + x] = true;
+      while (!todo.empty()) {
+        auto [cx, cy] = todo.back();
+        todo.pop_back();
+        box.x0 = std::min(box.x0, cx), box.x1 = std::max(box.x1, cx);
+        box.y0 = std::min(box.y0, cy), box.y1 = std::max(box.y1, cy);
+        for (int dy = -1; dy <= 1; ++dy) {
+          for (int dx = -1; dx <= 1; ++dx) {
+            const int nx = cx + dx, ny = cy + dy;
+            if (nx < 0 || ny < 0 || nx >= picture.width || ny >= picture.height) continue;
+            const size_t i = static_cast<size_t>(ny) * picture.width + nx;
+            if (seen[i] || !marked(nx, ny)) continue;
+            seen[i] = true;
+            todo.push_back({nx, ny});
+          }
+        }
+      }
+      blobs.push_back(box);
+    }
+  }
+  return blobs;
+}
+
+// Each word's box is exactly the ink under it in the picture written, gray or colour, upright
+// or turned: the words' ink is their own rectangle, placed off the block grid.
+TEST_F(RenderTool, WordBoxesAreTheInkInThePicture) {
+  for (int rotation : {0, 90, 180}) {
+    SCOPED_TRACE("rotation " + std::to_string(rotation));
+    PageSpec page;
+    page.width = 901;
+    page.height = 700;
+    page.rotation = rotation;
+    page.text = ZoneSpec::make(
+        ZoneKind::Page, {},
+        {ZoneSpec::make(ZoneKind::Line, {},
+                        {ZoneSpec::leaf(ZoneKind::Word, {91, 400, 250, 461}, "alpha"),
+                         ZoneSpec::leaf(ZoneKind::Word, {301, 401, 512, 460}, "beta")}),
+         ZoneSpec::make(ZoneKind::Line, {},
+                        {ZoneSpec::leaf(ZoneKind::Word, {100, 202, 700, 290}, "gamma")})});
+    page.ink = fixture::wordRects(*page.text);
+    page.background = fixture::Background{{250, 250, 240}, {250, 250, 240}};
+    page.foreground = {fixture::ColourZone{{220, 0, 0}, std::nullopt}};
+    const auto doc = dir_.file("words" + std::to_string(rotation) + ".djvu");
+    ASSERT_TRUE(fixture::writePage(doc, page));
+
+    for (bool colour : {false, true}) {
+      SCOPED_TRACE(colour ? "colour" : "gray");
+      const auto out = dir_.file(colour ? "words.ppm" : "words.pgm");
+      std::vector<std::string> args = {"page", doc.string(), "-p", "1",         "-d",
+                                       "100",  "--words",    "-o", out.string()};
+      if (colour) args.push_back("--colour");
+      auto r = Run(args);
+      ASSERT_TRUE(r.ok()) << r.err;
+      auto picture = fixture::readPnm(out);
+      ASSERT_TRUE(picture);
+      std::vector<WordLine> words = ParseWords(r.out);
+      ASSERT_EQ(words.size(), 3u) << r.out;
+      EXPECT_EQ(words[0].text, "alpha");
+      EXPECT_EQ(words[1].text, "beta");
+      EXPECT_EQ(words[2].text, "gamma");
+      for (WordLine& w : words) w.text.clear();
+      std::vector<WordLine> blobs =
+          colour ? Blobs(*picture,
+                         [&](int x, int y) {
+                           return picture->at(x, y, 0) - picture->at(x, y, 1) > 30;
+                         })
+                 : Blobs(*picture, [&](int x, int y) { return picture->at(x, y) < 255; });
+      std::sort(words.begin(), words.end());
+      std::sort(blobs.begin(), blobs.end());
+      EXPECT_EQ(words, blobs);
+    }
+  }
+}
+
+// On a real page the boxes are djvused's word rectangles divided by the subsampling and
+// moved by the crop that the status line reports.
+TEST_F(RenderTool, WordBoxesFollowTheTextLayer) {
+  auto path = test::CorpusFile("DjVu3Spec_5-10.djvu");
+  if (!path) GTEST_SKIP() << "QUILLET_CORPUS not set";
+  auto r = Run({"page", path->string(), "-p", "2", "-d", "100", "--words", "-o",
+                dir_.file("spec.pgm").string()});
+  ASSERT_TRUE(r.ok()) << r.err;
+  int s = 0, cropX = 0, cropY = 0, width = 0, height = 0;
+  ASSERT_EQ(std::sscanf(r.out.c_str(), "resolution %*d subsample %d crop %d,%d size %dx%d", &s,
+                        &cropX, &cropY, &width, &height),
+            5)
+      << r.out;
+  std::string error;
+  auto text = fixture::probeText(*path, 2, &error);
+  ASSERT_TRUE(text) << error;
+  std::vector<WordLine> expected;
+  std::istringstream in(*text);
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t at = line.find("(word ");
+    if (at == std::string::npos) continue;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    ASSERT_EQ(std::sscanf(line.c_str() + at, "(word %d %d %d %d", &x0, &y0, &x1, &y1), 4) << line;
+    expected.push_back({x0 / s - cropX, height - 1 - ((y1 - 1) / s - cropY), (x1 - 1) / s - cropX,
+                        height - 1 - (y0 / s - cropY), ""});
+  }
+  ASSERT_GT(expected.size(), 100u);
+  std::vector<WordLine> words = ParseWords(r.out);
+  for (WordLine& w : words) w.text.clear();
+  EXPECT_EQ(words, expected);
 }
 
 // Component names are paths from the index's folder; any that leads outside it is refused

@@ -434,4 +434,77 @@ std::optional<Raster> renderWithDdjvu(const std::filesystem::path& path, int pag
   return readPnm(out, error);
 }
 
+namespace {
+
+std::string BigEndian(uint32_t n, int bytes) {
+  std::string out;
+  for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>((n >> (8 * i)) & 0xFF);
+  return out;
+}
+
+}  // namespace
+
+std::string djvuChunk(const std::string& id, const std::string& data) {
+  std::string out = id + BigEndian(static_cast<uint32_t>(data.size()), 4) + data;
+  if (data.size() % 2) out += '\0';
+  return out;
+}
+
+std::string djvuForm(const std::string& type, const std::vector<std::string>& chunks) {
+  std::string body = type;
+  for (const std::string& c : chunks) body += c;
+  return "AT&TFORM" + BigEndian(static_cast<uint32_t>(body.size()), 4) + body;
+}
+
+std::string infoChunk(int width, int height, int dpi) {
+  std::string data =
+      BigEndian(static_cast<uint32_t>(width), 2) + BigEndian(static_cast<uint32_t>(height), 2);
+  data += '\x18';                         // minor version
+  data += '\0';                           // major version
+  data += static_cast<char>(dpi & 0xFF);  // resolution, little-endian
+  data += static_cast<char>(dpi >> 8);
+  data += '\x16';  // gamma 2.2
+  data += '\x01';  // upright
+  return djvuChunk("INFO", data);
+}
+
+std::string nestedTextChunk(int levels, int width, int height) {
+  // Text "x", then version 1 and the zones: kind, x, y, width, height and text start
+  // relative to the parent (0x8000 = 0), text length (24 bits), number of children (24 bits).
+  std::string zone = "\x06";
+  zone += BigEndian(0x8000, 2) + BigEndian(0x8000, 2) + BigEndian(0x8000 + width, 2) +
+          BigEndian(0x8000 + height, 2) + BigEndian(0x8000, 2) + BigEndian(1, 3);
+  std::string data = BigEndian(1, 3) + "x" + "\x01";
+  data.reserve(data.size() + static_cast<size_t>(levels) * (zone.size() + 3));
+  for (int i = 0; i < levels; ++i) data += zone + BigEndian(i + 1 < levels ? 1 : 0, 3);
+  return djvuChunk("TXTa", data);
+}
+
+Status writeBytes(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  out.close();
+  if (!out) return Status::failure("cannot write " + path.string());
+  return Status::success();
+}
+
+Status writeIndirectIndex(const std::filesystem::path& path,
+                          const std::vector<std::pair<std::string, char>>& components) {
+  // Sizes (unknown: 0), flags (the kind; names are the ids), then the ids.
+  std::string table(components.size() * 3, '\0');
+  for (const auto& c : components) table += c.second == 'P' ? '\x01' : '\x00';
+  for (const auto& c : components) table += c.first + '\0';
+  TempDir scratch;
+  if (!scratch.valid()) return Status::failure("cannot create a scratch folder");
+  const auto raw = scratch.file("dir.raw"), packed = scratch.file("dir.bzz");
+  if (Status s = writeBytes(raw, table); !s) return s;
+  if (Status s = run({"bzz", "-e", raw.string(), packed.string()}); !s) return s;
+  std::ifstream in(packed, std::ios::binary);
+  const std::string compressed((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+  const std::string body =
+      "\x01" + BigEndian(static_cast<uint32_t>(components.size()), 2) + compressed;
+  return writeBytes(path, djvuForm("DJVM", {djvuChunk("DIRM", body)}));
+}
+
 }  // namespace quillet::fixture

@@ -30,6 +30,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/Command.h"
@@ -134,6 +135,25 @@ Status writeCorruptedCopy(const std::filesystem::path& source, const std::filesy
 // aiming writeCorruptedCopy at one page's data.
 std::optional<std::size_t> findChunk(const std::filesystem::path& path, const std::string& id,
                                      int nth = 0);
+
+// Hand-made files, for documents the tools refuse to write (hostile nesting, include
+// cycles, odd directories). IFF chunks are big-endian and padded to an even size.
+// One chunk: id (4 bytes), size, data, pad byte.
+std::string djvuChunk(const std::string& id, const std::string& data);
+// A whole file "AT&TFORM" + size + type ("DJVU", "DJVI", "DJVM") + chunks.
+std::string djvuForm(const std::string& type, const std::vector<std::string>& chunks);
+// An INFO chunk of an upright page.
+std::string infoChunk(int width, int height, int dpi = 300);
+// A TXTa chunk whose zones nest `levels` deep (each the whole page, each holding the next);
+// the library's text decoder recurses once per level.
+std::string nestedTextChunk(int levels, int width, int height);
+// The index file of a document spread over several files: `components` are (file name,
+// kind) in directory order, kind 'P' a page, 'I' a file that pages include. The directory
+// is compressed with the library's bzz tool.
+Status writeIndirectIndex(const std::filesystem::path& path,
+                          const std::vector<std::pair<std::string, char>>& components);
+// Writes `bytes` to `path` (overwritten).
+Status writeBytes(const std::filesystem::path& path, const std::string& bytes);
 
 // What the djvulibre tools report about one page.
 struct PageInfo {

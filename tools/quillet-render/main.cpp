@@ -1,5 +1,6 @@
 // quillet-render: page information and page renderings of a DjVu document, through the
 // same engine calls the viewer makes.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -18,28 +19,46 @@ namespace quillet {
 namespace {
 
 const char kUsageText[] =
-    "usage: quillet-render info FILE\n"
+    "usage: quillet-render info FILE [--in-process]\n"
     "       quillet-render page FILE -p N|all [-d DPI] [--colour] [--view WxH [--scroll X,Y]]"
-    " -o OUT.png|.pgm|.ppm\n"
+    " [--words] [--in-process] -o OUT.png|.pgm|.ppm\n"
     "       quillet-render reflow FILE -p N[-M] [-d DPI] --screen WxH -o DIR\n";
 
 int Usage(const std::string& problem) {
   return UsageError(problem, kUsageText);
 }
 
-bool OpenDocument(Document& doc, const std::string& path) {
-  return doc.Open("file://" + path);
+// --in-process runs the decoding library in this process instead of its worker, for
+// measuring what the worker costs.
+constexpr std::string_view kInProcess = "--in-process";
+
+int CannotOpen(const Document& doc, const std::string& path) {
+  const std::string& why = doc.LastFailure();
+  return Fail("cannot open " + path + (why.empty() ? std::string() : ": " + why));
 }
 
-int Info(const std::string& path) {
-  Document doc;
-  if (!OpenDocument(doc, path)) return Fail("cannot open " + path);
+// "page N cannot be decoded", with the reason when the page broke the decoder.
+int PageFailure(const Document& doc, int32_t page, const std::string& what) {
+  std::string message = "page " + std::to_string(page + 1) + " " + what;
+  if (doc.PageFailed(page)) message += ": " + doc.LastFailure();
+  return Fail(message);
+}
+
+int Info(const std::string& path, DecodeMode mode) {
+  Document doc(mode);
+  if (!doc.Open("file://" + path)) return CannotOpen(doc, path);
   std::printf("pages %d\n", doc.PageCount());
   int32_t readable = 0;
+  bool broke = false;
   for (int32_t page = 0; page < doc.PageCount(); ++page) {
     PageInfo info;
     if (!doc.GetPageInfo(page, info)) {
       std::printf("%d cannot be read\n", page + 1);
+      if (doc.PageFailed(page)) {
+        std::fflush(stdout);
+        PageFailure(doc, page, "cannot be read");
+        broke = true;
+      }
       continue;
     }
     ++readable;
@@ -48,7 +67,7 @@ int Info(const std::string& path) {
                 info.mask ? "yes" : "no", info.background ? "yes" : "no", info.text ? "yes" : "no");
   }
   if (readable == 0) return Fail("no page of " + path + " can be read");
-  return kOk;
+  return broke ? kFailed : kOk;
 }
 
 struct PageOptions {
@@ -63,6 +82,8 @@ struct PageOptions {
   int32_t viewHeight = 0;
   int32_t scrollX = 0;
   int32_t scrollY = 0;
+  bool words = false;
+  DecodeMode mode = DecodeMode::Worker;
 };
 
 // OUT for page n of an "all" run: "name.png" becomes "name-n.png".
@@ -125,19 +146,43 @@ bool WriteBuffer(const PageOptions& o, const PageImage& image, const std::string
       error);
 }
 
+// One line per word of the page's text: "x0 y0 x1 y1 TEXT", the inclusive pixels of the
+// picture as written (the colour buffer when that is written, else the ink buffer; in view
+// coordinates with --view), top-left origin. Control bytes in the text print as spaces.
+void PrintWords(Document& doc, const PageOptions& o, int32_t page, const PageImage& image) {
+  std::unique_ptr<TextTree> tree = doc.ExtractText(page);
+  if (!tree) return;
+  const bool colour = o.colour && !image.colour.empty();
+  const int32_t originX = colour ? image.colourX : image.cropX;
+  const int32_t originY = colour ? image.colourY : image.cropY;
+  const int32_t height = colour ? image.colourHeight : image.height;
+  const int32_t shiftX = o.view ? std::max(0, o.scrollX) : 0;
+  const int32_t shiftY = o.view ? std::max(0, o.scrollY) : 0;
+  for (const TextZone& z : tree->Zones()) {
+    if (z.kind != kZoneWord) continue;
+    const PictureBox box =
+        ZoneInPicture(z, image.subsample, image.alignX, image.alignY, originX, originY, height);
+    std::string text =
+        tree->Text().substr(static_cast<size_t>(z.textStart), static_cast<size_t>(z.textLength));
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.pop_back();
+    for (char& c : text) {
+      if (static_cast<unsigned char>(c) < ' ') c = ' ';
+    }
+    std::printf("%d %d %d %d %s\n", box.x0 - shiftX, box.y0 - shiftY, box.x1 - shiftX,
+                box.y1 - shiftY, text.c_str());
+  }
+}
+
 // Renders one page (0-based) and writes it when `path` is not empty.
 int RenderOne(Document& doc, const PageOptions& o, int32_t page, const std::string& path) {
   const auto start = std::chrono::steady_clock::now();
   int32_t resolution = o.dpi;
   PageImage* image = doc.GetPage(page, o.colour, resolution, std::make_unique<PageImage>());
   if (image == nullptr || image->pageResolution == 0) {
-    return Fail("page " + std::to_string(page + 1) + " cannot be decoded");
+    return PageFailure(doc, page, "cannot be decoded");
   }
   const bool shown = o.view || !image->ink.empty() || (o.colour && !image->colour.empty());
-  if (!shown) {
-    return Fail("page " + std::to_string(page + 1) + " has no mask" +
-                (o.colour ? " and no background" : "; try --colour"));
-  }
+  if (!shown) return Fail("page " + std::to_string(page + 1) + " cannot be rendered");
   if (!path.empty()) {
     std::string error;
     const bool ok =
@@ -153,6 +198,7 @@ int RenderOne(Document& doc, const PageOptions& o, int32_t page, const std::stri
   if (o.colour) std::printf(" colour %dx%d", image->colourWidth, image->colourHeight);
   if (o.all) std::printf(" time %.1f ms", ms);
   std::printf("\n");
+  if (o.words) PrintWords(doc, o, page, *image);
   // One page at a time: an "all" run must not keep every rendering.
   if (o.all) doc.Cache().Clear();
   return kOk;
@@ -180,6 +226,10 @@ int Page(int argc, char** argv) {
       o.dpi = *n;
     } else if (arg == "--colour") {
       o.colour = true;
+    } else if (arg == "--words") {
+      o.words = true;
+    } else if (arg == kInProcess) {
+      o.mode = DecodeMode::InProcess;
     } else if (arg == "--view" && hasValue) {
       if (!ParsePair(argv[++i], 'x', o.viewWidth, o.viewHeight) || o.viewWidth < 1 ||
           o.viewHeight < 1 || o.viewWidth > 8192 || o.viewHeight > 8192) {
@@ -209,8 +259,8 @@ int Page(int argc, char** argv) {
     return Usage("colour pictures need .png or .ppm");
   }
 
-  Document doc;
-  if (!OpenDocument(doc, o.file)) return Fail("cannot open " + o.file);
+  Document doc(o.mode);
+  if (!doc.Open("file://" + o.file)) return CannotOpen(doc, o.file);
   if (!o.all) {
     if (o.page > doc.PageCount()) {
       return Fail("page " + std::to_string(o.page) + " is outside the document (1 to " +
@@ -230,8 +280,9 @@ int Main(int argc, char** argv) {
   if (argc < 2) return Usage("no command given");
   const std::string_view command = argv[1];
   if (command == "info") {
+    if (argc == 4 && argv[3] == kInProcess) return Info(argv[2], DecodeMode::InProcess);
     if (argc != 3) return Usage("info wants one FILE");
-    return Info(argv[2]);
+    return Info(argv[2], DecodeMode::Worker);
   }
   if (command == "page") return Page(argc - 2, argv + 2);
   if (command == "reflow") return RunReflow(argc - 2, argv + 2);

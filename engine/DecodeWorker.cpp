@@ -1,0 +1,682 @@
+#include "engine/DecodeWorker.h"
+
+#include <fcntl.h>
+#include <libdjvu/ddjvuapi.h>
+#include <malloc.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "engine/LibraryDocument.h"
+
+namespace quillet {
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// The shared memory file keeps at most this much between calls; larger pages grow it for
+// the call that needs it.
+constexpr size_t kKeptSharedBytes = size_t{32} << 20;
+// How long a worker that closed its end may take to be reaped before it is killed.
+constexpr int kReapMs = 2000;
+
+enum class Op : uint32_t { Open = 1, Render = 2, Text = 3, Info = 4 };
+
+struct Request {
+  Op op = Op::Open;
+  int32_t page = 0;
+  RenderRequest render;
+  uint32_t payloadBytes = 0;  // Open: the path follows
+};
+
+struct Reply {
+  uint32_t ok = 0;       // Open: opened; Info: found; Text: a tree follows; Render: unused
+  uint32_t restart = 0;  // the worker is near its memory limit: start a new one for the next call
+  int32_t pageCount = 0;
+  RenderResult result;
+  // The rendering's geometry (PageImage fields).
+  int32_t width = 0, height = 0, displayResolution = 0, pageResolution = 0;
+  int32_t cropX = 0, cropY = 0, subsample = 1, alignX = 0, alignY = 0;
+  InkSource inkSource = InkSource::None;
+  int32_t colourWidth = 0, colourHeight = 0, colourX = 0, colourY = 0;
+  PageInfo info;
+  // Shared memory contents, in this order from offset 0, each at a multiple of 8.
+  uint64_t inkBytes = 0, countsBytes = 0, colourBytes = 0, zoneCount = 0, textBytes = 0;
+};
+
+size_t Align8(size_t n) {
+  return (n + 7) & ~size_t{7};
+}
+
+// Byte offsets of the parts of a reply in the shared memory; `end` is the total.
+struct Layout {
+  size_t ink, counts, colour, zones, text, end;
+  explicit Layout(const Reply& r) {
+    ink = 0;
+    counts = Align8(ink + r.inkBytes);
+    colour = Align8(counts + r.countsBytes);
+    zones = Align8(colour + r.colourBytes);
+    text = Align8(zones + r.zoneCount * sizeof(WireZone));
+    end = text + r.textBytes;
+  }
+};
+
+bool WriteAll(int fd, const void* data, size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = ::send(fd, p, size, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// The worker side: blocking reads; false when the engine has gone.
+bool ReadAll(int fd, void* data, size_t size) {
+  char* p = static_cast<char*>(data);
+  while (size > 0) {
+    const ssize_t n = ::recv(fd, p, size, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Address space in use now, in bytes.
+// Allocates nothing: it is asked when memory has run out.
+size_t AddressSpaceInUse() {
+  char text[64] = {};
+  const int fd = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  const ssize_t n = read(fd, text, sizeof text - 1);
+  close(fd);
+  size_t pages = 0;
+  for (ssize_t i = 0; i < n && text[i] >= '0' && text[i] <= '9'; ++i) {
+    pages = pages * 10 + static_cast<size_t>(text[i] - '0');
+  }
+  return pages * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// ---------------------------------------------------------------------------------------
+// The worker process.
+
+// Set when an allocation through operator new has failed in the worker (the library's
+// threads among them); the failure itself goes on as usual.
+std::atomic<bool> outOfMemory{false};
+
+void NoteOutOfMemory() {
+  outOfMemory.store(true);
+  throw std::bad_alloc();
+}
+
+class WorkerServer {
+ public:
+  // `capped`: the address space is capped at what the worker had when it started plus
+  // limits.memoryBytes, from `base` bytes.
+  WorkerServer(int socket, int memory, const WorkerLimits& limits, bool capped, size_t base)
+      : socket_(socket), memory_(memory), limits_(limits), capped_(capped), base_(base) {}
+
+  [[noreturn]] void Run() {
+    for (;;) {
+      Request request;
+      if (!ReadAll(socket_, &request, sizeof request)) _exit(0);
+      std::string payload;
+      if (request.payloadBytes > 0) {
+        if (request.payloadBytes > (1u << 16)) _exit(2);
+        payload.resize(request.payloadBytes);
+        if (!ReadAll(socket_, payload.data(), payload.size())) _exit(0);
+      }
+      LimitProcessorTime();
+      Reply reply;
+      bool ok = true;
+      try {
+        Serve(request, payload, reply, ok);
+      } catch (const std::bad_alloc&) {
+        // Out of memory in this process's own bookkeeping: the call finds nothing and a new
+        // worker takes the next one.
+        reply = Reply{};
+        outOfMemory.store(true);
+      }
+      // A rendering that failed on a decoded page ran out of memory: the library may have
+      // lost threads in it, so a new worker takes the next call.
+      reply.restart = reply.result.incomplete || outOfMemory.exchange(false) || NearMemoryLimit();
+      if (!ok || !WriteAll(socket_, &reply, sizeof reply)) _exit(3);
+    }
+  }
+
+ private:
+  void Serve(const Request& request, const std::string& payload, Reply& reply, bool& ok) {
+    switch (request.op) {
+      case Op::Open:
+        if (limits_.testHangPage == kTestHangAtOpen) {
+          for (;;) pause();
+        }
+        reply.ok = document_.Open(payload) ? 1 : 0;
+        reply.pageCount = document_.PageCount();
+        break;
+      case Op::Render:
+        ok = Render(request.render, reply);
+        break;
+      case Op::Text:
+        ok = Text(request.page, reply);
+        break;
+      case Op::Info:
+        reply.ok = document_.GetPageInfo(request.page, reply.info) ? 1 : 0;
+        break;
+      default:
+        _exit(2);
+    }
+  }
+
+  // Each call gets the same processor time from where the worker stands.
+  void LimitProcessorTime() {
+    struct rusage usage {};
+    struct rlimit cap {};
+    if (getrusage(RUSAGE_SELF, &usage) != 0 || getrlimit(RLIMIT_CPU, &cap) != 0) return;
+    const rlim_t used = static_cast<rlim_t>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + 1;
+    const rlim_t want = used + static_cast<rlim_t>(std::max(1, limits_.cpuSeconds));
+    cap.rlim_cur = cap.rlim_max == RLIM_INFINITY ? want : std::min(want, cap.rlim_max);
+    setrlimit(RLIMIT_CPU, &cap);
+  }
+
+  // Writes into the shared memory file at `offset`; it grows as needed.
+  bool Put(size_t offset, const void* data, size_t size) {
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+      const ssize_t n = pwrite(memory_, p, size, static_cast<off_t>(offset));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      p += n;
+      offset += static_cast<size_t>(n);
+      size -= static_cast<size_t>(n);
+    }
+    return true;
+  }
+
+  bool Render(const RenderRequest& request, Reply& reply) {
+    if (request.page == limits_.testHangPage) {
+      std::atomic<uint64_t> spins{0};
+      for (;;) {
+        if (!limits_.testHangSpins) pause();
+        spins.fetch_add(1, std::memory_order_relaxed);
+      }
+    }
+    PageImage image;
+    ByteBuffer counts;
+    reply.result = document_.Render(request, image, counts);
+    reply.width = image.width;
+    reply.height = image.height;
+    reply.displayResolution = image.displayResolution;
+    reply.pageResolution = image.pageResolution;
+    reply.cropX = image.cropX;
+    reply.cropY = image.cropY;
+    reply.subsample = image.subsample;
+    reply.alignX = image.alignX;
+    reply.alignY = image.alignY;
+    reply.inkSource = image.inkSource;
+    reply.colourWidth = image.colourWidth;
+    reply.colourHeight = image.colourHeight;
+    reply.colourX = image.colourX;
+    reply.colourY = image.colourY;
+    reply.inkBytes = request.mask ? image.ink.size() : 0;
+    reply.countsBytes = request.counts ? counts.size() : 0;
+    reply.colourBytes = request.colour ? image.colour.size() : 0;
+    const Layout at(reply);
+    if (!Put(at.ink, image.ink.data(), reply.inkBytes) ||
+        !Put(at.counts, counts.data(), reply.countsBytes) ||
+        !Put(at.colour, image.colour.data(), reply.colourBytes)) {
+      // No room to pass the buffers: the rendering fails as when its own memory is short.
+      reply.inkBytes = reply.countsBytes = reply.colourBytes = 0;
+      reply.result.maskOk = reply.result.colourOk = false;
+      reply.inkSource = InkSource::None;
+    }
+    return true;
+  }
+
+  bool Text(int32_t page, Reply& reply) {
+    std::unique_ptr<TextTree> tree = document_.ExtractText(page);
+    if (!tree) return true;
+    const std::vector<TextZone>& zones = tree->Zones();
+    reply.zoneCount = zones.size();
+    reply.textBytes = tree->Text().size();
+    const Layout at(reply);
+    std::vector<int32_t> depth(zones.size(), 0);
+    std::vector<WireZone> out(zones.size());
+    for (size_t i = 0; i < zones.size(); ++i) {
+      const TextZone& z = zones[i];
+      if (z.parent != nullptr) depth[i] = depth[static_cast<size_t>(z.parent - zones.data())] + 1;
+      out[i] = {depth[i], z.kind, z.textStart, z.textLength, z.xMin, z.yMin, z.xMax, z.yMax};
+    }
+    if (!Put(at.zones, out.data(), out.size() * sizeof(WireZone)) ||
+        !Put(at.text, tree->Text().data(), reply.textBytes)) {
+      reply.zoneCount = reply.textBytes = 0;
+      return true;
+    }
+    reply.ok = 1;
+    return true;
+  }
+
+  // A worker that has used most of its memory is replaced before the next call: the
+  // library cannot start the threads it decodes in when the cap is reached, and would wait
+  // for them until the time limit.
+  bool NearMemoryLimit() const {
+    if (!capped_) return false;
+    const size_t budget = static_cast<size_t>(limits_.memoryBytes);
+    if (AddressSpaceInUse() <= base_ + budget / 2) return false;
+    malloc_trim(0);
+    return AddressSpaceInUse() > base_ + budget / 2;
+  }
+
+  int socket_;
+  int memory_;
+  WorkerLimits limits_;
+  bool capped_;
+  size_t base_;
+  LibraryDocument document_;
+};
+
+// Runs in the child right after fork: nothing of the engine's process but the two files
+// stays open, limits are set, then it serves calls until the engine closes its end.
+[[noreturn]] void RunWorker(int socket, int memory, const WorkerLimits& limits) {
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  // The socket and the shared memory go to 3 and 4, everything above is closed.
+  const int highSocket = fcntl(socket, F_DUPFD, 10);
+  const int highMemory = fcntl(memory, F_DUPFD, 10);
+  if (highSocket < 0 || highMemory < 0 || dup2(highSocket, 3) != 3 || dup2(highMemory, 4) != 4) {
+    _exit(4);
+  }
+  syscall(SYS_close_range, 5u, ~0u, 0u);
+  const int null = open("/dev/null", O_RDWR);
+  if (null >= 0) {
+    dup2(null, STDIN_FILENO);
+    dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+    if (null > STDERR_FILENO && null != 3 && null != 4) close(null);
+  }
+  signal(SIGPIPE, SIG_IGN);
+  // Page buffers come and go with every call: kept in the heap instead of being mapped and
+  // unmapped each time, their pages are not faulted in afresh for every page.
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 128 << 20);
+  struct rlimit none {};
+  setrlimit(RLIMIT_CORE, &none);
+  std::set_new_handler(NoteOutOfMemory);
+  const size_t base = AddressSpaceInUse();
+  bool capped = false;
+  if (!kAddressSanitizer && limits.memoryBytes > 0) {
+    // The sanitizer's shadow memory needs far more address space than any cap leaves.
+    struct rlimit cap {};
+    cap.rlim_cur = cap.rlim_max =
+        static_cast<rlim_t>(base) + static_cast<rlim_t>(limits.memoryBytes);
+    capped = setrlimit(RLIMIT_AS, &cap) == 0;
+  }
+  try {
+    WorkerServer server(3, 4, limits, capped, base);
+    server.Run();
+  } catch (...) {
+  }
+  _exit(5);
+}
+
+// The library reads its message catalog (system files, no document data: about 50 ms) the
+// first time a context is made in a process. Made here once, before the first worker is
+// forked, the catalog is inherited by every worker instead of being read for each document.
+void ReadLibraryCatalog() {
+  static const bool read = [] {
+    if (ddjvu_context_t* context = ddjvu_context_create("quillet")) ddjvu_context_release(context);
+    return true;
+  }();
+  (void)read;
+}
+
+std::string Describe(int status) {
+  if (WIFSIGNALED(status)) {
+    const int sig = WTERMSIG(status);
+    const char* name = strsignal(sig);
+    return "the decoder was killed by signal " + std::to_string(sig) +
+           (name != nullptr ? std::string(" (") + name + ")" : std::string());
+  }
+  if (WIFEXITED(status)) {
+    return "the decoder stopped with status " + std::to_string(WEXITSTATUS(status));
+  }
+  return "the decoder stopped";
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// The engine side.
+
+bool BuildReceivedText(const std::vector<WireZone>& zones, std::string text,
+                       std::unique_ptr<TextTree>& tree) {
+  tree.reset();
+  if (zones.empty() || zones.size() > kMaxTextZones || text.size() > kMaxPageText) return false;
+  // The tree is checked whole before anything walks it: every depth within the bound and at
+  // most one below the zone before, every kind known, every text range inside the text.
+  const int64_t textSize = static_cast<int64_t>(text.size());
+  int32_t previous = -1;
+  for (const WireZone& z : zones) {
+    if (z.depth < 0 || z.depth >= kMaxZoneDepth || z.depth > previous + 1 || z.kind < kZonePage ||
+        z.kind > kZoneCharacter || z.textStart < 0 || z.textLength < 0 ||
+        int64_t{z.textStart} + z.textLength > textSize) {
+      return false;
+    }
+    previous = z.depth;
+  }
+  std::vector<TextTree::Entry> entries;
+  std::unique_ptr<TextTree> built(new (std::nothrow) TextTree);
+  try {
+    entries.resize(zones.size());
+  } catch (const std::bad_alloc&) {
+    return true;  // no memory for the tree: the page shows without text
+  }
+  for (size_t i = 0; i < zones.size(); ++i) {
+    const WireZone& z = zones[i];
+    TextTree::Entry& e = entries[i];
+    e.depth = z.depth;
+    e.zone.kind = z.kind;
+    e.zone.textStart = z.textStart;
+    e.zone.textLength = z.textLength;
+    e.zone.xMin = z.xMin;
+    e.zone.yMin = z.yMin;
+    e.zone.xMax = z.xMax;
+    e.zone.yMax = z.yMax;
+  }
+  if (built && built->Build(entries, std::move(text))) tree = std::move(built);
+  return true;
+}
+
+DecodeWorker::DecodeWorker(const WorkerLimits& limits) : limits_(limits) {}
+
+DecodeWorker::~DecodeWorker() {
+  Stop();
+}
+
+bool DecodeWorker::Start() {
+  Stop();
+  failure_.clear();
+  ReadLibraryCatalog();
+  int pair[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
+    return Fail("cannot make the decoder's socket: " + std::string(std::strerror(errno)));
+  }
+  memory_ = memfd_create("quillet-pages", MFD_CLOEXEC);
+  if (memory_ < 0) {
+    close(pair[0]);
+    close(pair[1]);
+    return Fail("cannot make the decoder's shared memory: " + std::string(std::strerror(errno)));
+  }
+  const pid_t pid = fork();
+  if (pid < 0) {
+    close(pair[0]);
+    close(pair[1]);
+    close(memory_);
+    memory_ = -1;
+    return Fail("cannot start the decoder: " + std::string(std::strerror(errno)));
+  }
+  if (pid == 0) {
+    close(pair[0]);
+    RunWorker(pair[1], memory_, limits_);
+  }
+  close(pair[1]);
+  socket_ = pair[0];
+  pid_ = pid;
+  return true;
+}
+
+void DecodeWorker::Stop() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = 0;
+  }
+  if (socket_ >= 0) close(socket_);
+  socket_ = -1;
+  if (memory_ >= 0) close(memory_);
+  memory_ = -1;
+}
+
+bool DecodeWorker::Fail(const std::string& why) {
+  failure_ = why;
+  Stop();
+  return false;
+}
+
+bool DecodeWorker::Call(const void* request, size_t size, const std::string& payload, void* reply,
+                        size_t replySize) {
+  if (pid_ <= 0) return Fail(failure_.empty() ? "the decoder is not running" : failure_);
+  if (!WriteAll(socket_, request, size) ||
+      (!payload.empty() && !WriteAll(socket_, payload.data(), payload.size()))) {
+    // It has gone: the read below finds out how.
+  }
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(limits_.callTimeoutMs);
+  char* p = static_cast<char*>(reply);
+  size_t left = replySize;
+  while (left > 0) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) {
+      return Fail("the decoder took longer than " + std::to_string(limits_.callTimeoutMs) + " ms");
+    }
+    struct pollfd pfd {};
+    pfd.fd = socket_;
+    pfd.events = POLLIN;
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
+    const int ready = poll(&pfd, 1, static_cast<int>(wait.count()) + 1);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0) continue;
+    const ssize_t n = ready > 0 ? recv(socket_, p, left, MSG_DONTWAIT) : -1;
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n > 0) {
+      p += n;
+      left -= static_cast<size_t>(n);
+      continue;
+    }
+    // The worker closed its end: it has exited or is about to.
+    int status = 0;
+    pid_t got = 0;
+    for (int waited = 0; waited < kReapMs; waited += 10) {
+      got = waitpid(pid_, &status, WNOHANG);
+      if (got != 0) break;
+      struct timespec pause {
+        0, 10 * 1000 * 1000
+      };
+      nanosleep(&pause, nullptr);
+    }
+    const std::string why = got == pid_ ? Describe(status) : "the decoder stopped answering";
+    if (got == pid_) pid_ = 0;
+    return Fail(why);
+  }
+  return true;
+}
+
+bool DecodeWorker::Get(size_t offset, void* data, size_t size) {
+  char* p = static_cast<char*>(data);
+  while (size > 0) {
+    const ssize_t n = pread(memory_, p, size, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    offset += static_cast<size_t>(n);
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+void DecodeWorker::ShrinkShared() {
+  struct stat st {};
+  if (fstat(memory_, &st) != 0 || static_cast<size_t>(st.st_size) <= kKeptSharedBytes) return;
+  if (ftruncate(memory_, 0) != 0) Fail("cannot shrink the decoder's shared memory");
+}
+
+bool DecodeWorker::Open(const std::string& path, bool& opened, int32_t& pageCount) {
+  opened = false;
+  pageCount = 0;
+  if (!Start()) return false;
+  Request request;
+  request.op = Op::Open;
+  request.payloadBytes = static_cast<uint32_t>(path.size());
+  if (path.size() > (1u << 16)) return Fail("the path is too long for the decoder");
+  Reply reply;
+  if (!Call(&request, sizeof request, path, &reply, sizeof reply)) return false;
+  opened = reply.ok != 0 && reply.pageCount > 0;
+  pageCount = opened ? reply.pageCount : 0;
+  // A new worker would be no better off after opening the document again.
+  return Finish(false);
+}
+
+bool DecodeWorker::Finish(bool restart) {
+  if (!Running()) return false;
+  // Stopped without a failure: the next call starts a new worker.
+  if (restart) Stop();
+  return true;
+}
+
+bool DecodeWorker::Render(const RenderRequest& render, PageImage& image, ByteBuffer& counts,
+                          RenderResult& result) {
+  Request request;
+  request.op = Op::Render;
+  request.page = render.page;
+  request.render = render;
+  Reply reply;
+  if (!Call(&request, sizeof request, std::string(), &reply, sizeof reply)) return false;
+  const Layout at(reply);
+  const uint64_t inkWant = static_cast<uint64_t>(std::max(0, reply.width)) *
+                           static_cast<uint64_t>(std::max(0, reply.height));
+  const uint64_t colourWant = static_cast<uint64_t>(std::max(0, reply.colourWidth)) *
+                              static_cast<uint64_t>(std::max(0, reply.colourHeight)) * 3;
+  if ((reply.inkBytes != 0 && reply.inkBytes != inkWant) ||
+      (reply.countsBytes != 0 && reply.countsBytes != inkWant) ||
+      (reply.colourBytes != 0 && reply.colourBytes != colourWant) || reply.zoneCount != 0 ||
+      reply.textBytes != 0 || reply.subsample < 1) {
+    return Fail("the decoder sent a rendering that does not add up");
+  }
+  result = reply.result;
+  bool memoryShort = false;
+  if (render.mask) {
+    image.ink.Reset();
+    if (reply.inkBytes > 0) {
+      if (!image.ink.Allocate(reply.inkBytes)) {
+        memoryShort = true;
+      } else if (!Get(at.ink, image.ink.data(), reply.inkBytes)) {
+        return Fail("the decoder's shared memory is short");
+      }
+    }
+    image.inkSource = image.ink.empty() ? InkSource::None : reply.inkSource;
+    image.width = reply.width;
+    image.height = reply.height;
+    image.displayResolution = reply.displayResolution;
+    image.pageResolution = reply.pageResolution;
+    image.cropX = reply.cropX;
+    image.cropY = reply.cropY;
+    image.subsample = reply.subsample;
+    image.alignX = reply.alignX;
+    image.alignY = reply.alignY;
+    if (memoryShort) result.maskOk = false;
+  }
+  counts.Reset();
+  if (render.counts && reply.countsBytes > 0 && counts.Allocate(reply.countsBytes) &&
+      !Get(at.counts, counts.data(), reply.countsBytes)) {
+    return Fail("the decoder's shared memory is short");
+  }
+  if (render.colour) {
+    image.noBackground = result.noBackground;
+    image.colour.Reset();
+    image.colourWidth = image.colourHeight = image.colourX = image.colourY = 0;
+    if (reply.colourBytes > 0 && image.colour.Allocate(reply.colourBytes)) {
+      if (!Get(at.colour, image.colour.data(), reply.colourBytes)) {
+        return Fail("the decoder's shared memory is short");
+      }
+      image.colourWidth = reply.colourWidth;
+      image.colourHeight = reply.colourHeight;
+      image.colourX = reply.colourX;
+      image.colourY = reply.colourY;
+    } else {
+      result.colourOk = false;
+    }
+  }
+  ShrinkShared();
+  return Finish(reply.restart != 0);
+}
+
+bool DecodeWorker::ExtractText(int32_t page, std::unique_ptr<TextTree>& tree) {
+  tree.reset();
+  Request request;
+  request.op = Op::Text;
+  request.page = page;
+  Reply reply;
+  if (!Call(&request, sizeof request, std::string(), &reply, sizeof reply)) return false;
+  if (reply.ok == 0) return true;
+  if (reply.zoneCount == 0 || reply.zoneCount > kMaxTextZones || reply.textBytes > kMaxPageText ||
+      reply.inkBytes != 0 || reply.countsBytes != 0 || reply.colourBytes != 0) {
+    return Fail("the decoder sent a text layer outside the bounds");
+  }
+  const Layout at(reply);
+  std::vector<WireZone> in;
+  std::string text;
+  try {
+    in.resize(reply.zoneCount);
+    text.resize(reply.textBytes);
+  } catch (const std::bad_alloc&) {
+    ShrinkShared();
+    return Running();
+  }
+  if (!Get(at.zones, in.data(), in.size() * sizeof(WireZone)) ||
+      !Get(at.text, text.data(), text.size())) {
+    return Fail("the decoder's shared memory is short");
+  }
+  if (!BuildReceivedText(in, std::move(text), tree)) {
+    return Fail("the decoder sent a text layer outside the bounds");
+  }
+  ShrinkShared();
+  return Finish(reply.restart != 0);
+}
+
+bool DecodeWorker::GetPageInfo(int32_t page, PageInfo& info, bool& found) {
+  found = false;
+  info = PageInfo{};
+  Request request;
+  request.op = Op::Info;
+  request.page = page;
+  Reply reply;
+  if (!Call(&request, sizeof request, std::string(), &reply, sizeof reply)) return false;
+  found = reply.ok != 0;
+  if (found) info = reply.info;
+  return Finish(reply.restart != 0);
+}
+
+}  // namespace quillet

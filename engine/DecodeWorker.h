@@ -1,0 +1,84 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/ByteBuffer.h"
+#include "engine/Document.h"
+#include "engine/PageImage.h"
+#include "engine/PageInfo.h"
+#include "engine/Render.h"
+#include "engine/TextTree.h"
+
+namespace quillet {
+
+// One zone of a page's text as it comes from the worker: pre-order, depth 0 = top level.
+struct WireZone {
+  int32_t depth;
+  int32_t kind;
+  int32_t textStart;
+  int32_t textLength;
+  int32_t xMin, yMin, xMax, yMax;
+};
+
+// Builds the text tree the worker sent after checking all of it: at least one and at most
+// kMaxTextZones zones, text within kMaxPageText, depths from 0 below kMaxZoneDepth and at
+// most one deeper than the zone before, known kinds, text ranges inside the text. False
+// (tree null) when anything is outside; true otherwise, the tree null only when the memory
+// for it is not there.
+bool BuildReceivedText(const std::vector<WireZone>& zones, std::string text,
+                       std::unique_ptr<TextTree>& tree);
+
+// The decoding worker seen from the engine: a child process that runs a LibraryDocument
+// and answers one call at a time over a socket pair, with pixel buffers passed through a
+// shared memory file. Every call returns false when the worker failed (it died, was killed,
+// overran its limits, broke the protocol or sent data outside the bounds); the worker is
+// then stopped, Failure() says why, and the next Open starts a new one. What the call
+// itself found (a page that cannot be decoded, no text) is a successful call.
+class DecodeWorker {
+ public:
+  explicit DecodeWorker(const WorkerLimits& limits);
+  ~DecodeWorker();
+  DecodeWorker(const DecodeWorker&) = delete;
+  DecodeWorker& operator=(const DecodeWorker&) = delete;
+
+  // Starts a worker (stopping one that runs) and opens `path` in it; `opened` tells whether
+  // the library opened it, `pageCount` its pages.
+  bool Open(const std::string& path, bool& opened, int32_t& pageCount);
+  // Renders `request` in the worker and copies the parts asked for into `image` (the mask's
+  // geometry with the ink, the colour buffer's with the colour) and `counts`.
+  bool Render(const RenderRequest& request, PageImage& image, ByteBuffer& counts,
+              RenderResult& result);
+  // The page's text tree (null when it has none), checked against the text bounds.
+  bool ExtractText(int32_t page, std::unique_ptr<TextTree>& tree);
+  // The page's information; `found` is GetPageInfo's answer.
+  bool GetPageInfo(int32_t page, PageInfo& info, bool& found);
+
+  // Kills the worker and waits for it. Idempotent.
+  void Stop();
+  bool Running() const { return pid_ > 0; }
+  pid_t Pid() const { return pid_; }
+  const std::string& Failure() const { return failure_; }
+
+ private:
+  bool Start();
+  bool Call(const void* request, size_t size, const std::string& payload, void* reply,
+            size_t replySize);
+  bool Fail(const std::string& why);
+  bool Get(size_t offset, void* data, size_t size);  // reads the shared memory file
+  void ShrinkShared();
+  bool Finish(bool restart);  // after a call that succeeded: true, stopping the worker on request
+
+  WorkerLimits limits_;
+  pid_t pid_ = 0;
+  int socket_ = -1;
+  int memory_ = -1;  // shared memory file (tmpfs pages the worker writes and the engine reads)
+  std::string failure_;
+};
+
+}  // namespace quillet
