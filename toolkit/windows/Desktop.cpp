@@ -28,16 +28,11 @@ Desktop* current_desktop = nullptr;
 constexpr char kFrameWord[] = "Frame";
 constexpr char kDialogWord[] = "Dialog";
 
-int StackGroup(const Form* form) {
-  if (form->IsDocking()) return 0;
-  return form->Alignment() == alClient ? 1 : 2;
-}
-
 // Kind, then docking forms by id, alClient forms by id, the others by their
 // current place (z index).
 int CompareForms(const Form* a, const Form* b) {
   if (a->Kind() != b->Kind()) return static_cast<int>(a->Kind()) - static_cast<int>(b->Kind());
-  const int ga = StackGroup(a), gb = StackGroup(b);
+  const int ga = a->LayoutGroup(), gb = b->LayoutGroup();
   if (ga != gb) return ga - gb;
   if (ga == 2) return a->ZIndex() - b->ZIndex();
   if (a->Id() == b->Id()) return 0;

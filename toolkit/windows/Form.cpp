@@ -10,14 +10,6 @@
 
 namespace quillet {
 
-namespace {
-
-bool IsFloatingAlign(Align align) {
-  return align == alNone || align == alClient || align == alCenter;
-}
-
-}  // namespace
-
 Form::Form(FormKind kind, Align align) : Frame(nullptr, align) {
   InitialiseForm(kind);
 }
@@ -85,7 +77,7 @@ void Form::Place(Rect& available) {
 
 void Form::Realign() {
   Desktop* desktop = Desktop::Current();
-  if (IsFloatingAlign(align_) || !desktop) {
+  if (!IsDocking() || !desktop) {
     Rect copy = available_;
     Place(copy);
   } else {

@@ -14,13 +14,8 @@ namespace {
 
 // Docking items first, then alClient, then alNone and alCenter; creation
 // order inside each group. Ids are unique, so the order is total.
-int LayoutGroup(const LayoutItem* item) {
-  if (item->IsDocking()) return 0;
-  return item->Alignment() == alClient ? 1 : 2;
-}
-
 int CompareLayoutItems(const LayoutItem* a, const LayoutItem* b) {
-  const int ga = LayoutGroup(a), gb = LayoutGroup(b);
+  const int ga = a->LayoutGroup(), gb = b->LayoutGroup();
   if (ga != gb) return ga - gb;
   if (a->Id() == b->Id()) return 0;
   return a->Id() < b->Id() ? -1 : 1;

@@ -42,6 +42,9 @@ class LayoutItem : public HeapObject {
   static bool IsDockingAlign(Align align) {
     return align == alTop || align == alBottom || align == alLeft || align == alRight;
   }
+  // Where layouts and the form stacking put the item: 0 docking, 1 alClient,
+  // 2 alNone and alCenter.
+  int LayoutGroup() const { return IsDocking() ? 0 : align_ == alClient ? 1 : 2; }
 
  protected:
   uint32_t id_;

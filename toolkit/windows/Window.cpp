@@ -22,10 +22,6 @@ void WindowTimerExpired(void* owner, Timer&) {
   static_cast<Window*>(owner)->OnTimer();
 }
 
-bool IsFloating(Align align) {
-  return align == alNone || align == alClient || align == alCenter;
-}
-
 }  // namespace
 
 Window::Window(Frame* parent, Align align) : LayoutItem(align) {
@@ -142,7 +138,7 @@ void Window::Place(Rect& available) {
 }
 
 void Window::Realign() {
-  if (IsFloating(align_)) {
+  if (!IsDocking()) {
     Rect copy = available_;
     Place(copy);
   } else if (parent_) {
@@ -162,7 +158,7 @@ void Window::SetBounds(const Point& position, const Size& size) {
   size_ = size;
   if (visible_ && parent_) parent_->InvalidateRect(old_visible - parent_->form_position_);
   Realign();
-  if (IsFloating(align_) || !parent_) {
+  if (!IsDocking() || !parent_) {
     Invalidate();
   } else {
     parent_->Invalidate();
@@ -214,7 +210,7 @@ void Window::Show() {
   Realign();
   Shown();
   if (visible_rect_.IsEmpty()) return;
-  if (IsFloating(align_) || !parent_) {
+  if (!IsDocking() || !parent_) {
     Invalidate();
   } else {
     parent_->InvalidateRect(available_);
@@ -227,7 +223,7 @@ void Window::Hide() {
   FireEvent(kEventHide);
   Hidden();
   if (visible_rect_.IsEmpty()) return;
-  if (IsFloating(align_) || !parent_) {
+  if (!IsDocking() || !parent_) {
     // Hidden now, so this invalidates the old area in the parent.
     Invalidate();
     Realign();
