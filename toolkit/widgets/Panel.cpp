@@ -5,6 +5,7 @@
 #include "toolkit/graphics/FileBitmap.h"
 #include "toolkit/graphics/Surface.h"
 #include "toolkit/runtime/DescriptionNode.h"
+#include "toolkit/widgets/WidgetSupport.h"
 #include "toolkit/windows/SkinReport.h"
 
 namespace quillet {
@@ -42,7 +43,7 @@ void PanelLook::Paint(Window& window) {
   if (!surface) return;
   const Rect whole(window.WindowSize());
   if (auto* bitmap = dynamic_cast<FileBitmap*>(CurrentState().Bitmap()))
-    bitmap->DrawNinePart(whole, Bevel());
+    DrawNinePartVisible(*bitmap, whole, Bevel());
   else
     surface->FillRect(whole);
 }

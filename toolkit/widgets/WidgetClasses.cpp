@@ -1,7 +1,5 @@
 #include "toolkit/widgets/WidgetClasses.h"
 
-#include "toolkit/graphics/Font.h"
-#include "toolkit/graphics/Picture.h"
 #include "toolkit/widgets/Button.h"
 #include "toolkit/widgets/CheckBox.h"
 #include "toolkit/widgets/Image.h"
@@ -17,14 +15,6 @@
 #include "toolkit/windows/LookRegistry.h"
 
 namespace quillet {
-
-Font* AsFont(GraphicsResource* resource) {
-  return dynamic_cast<Font*>(resource);
-}
-
-Picture* AsPicture(GraphicsResource* resource) {
-  return dynamic_cast<Picture*>(resource);
-}
 
 void RegisterWidgetLooks(LookRegistry& registry) {
   registry.SetFactory(new TypedLookFactory<ButtonLook>("Button"));

@@ -22,6 +22,7 @@ const char kForms[] =
     "  Bits: BitmapButton (10, 100, BitFace, true, true);\n"
     "  Tool: IconButton (100, 100, Tool);\n"
     "  Check: CheckBox (10, 130, \"Fit width\");\n"
+    "  Loud: Button (100, 130, 60, 20, \"Loud\") { .Class (Loud); .Type (btRepeat); }\n"
     "}\n";
 
 class ButtonTest : public WidgetTest {};
@@ -227,6 +228,23 @@ TEST_F(ButtonTest, CheckBoxTogglesOnlyWhenReleasedInside) {
   // Setting the same state again fires nothing.
   check->SetChecked(false);
   EXPECT_EQ(changes->times.size(), 2u);
+}
+
+// Every click starts the look's sound again from the beginning.
+TEST_F(ButtonTest, ClicksPlayTheLooksSound) {
+  Start(kForms,
+        "stylus down 110 135\nwait 350\nstylus up 110 135\nwait 10\n"
+        "stylus down 20 15\nstylus up 20 15\nwait 10\n");
+  Open("Main");
+  TimeLog* clicks = LogClicks("Main.Loud");
+  TimeLog* ok = LogClicks("Main.Ok");
+  RunUntil(355);
+  EXPECT_EQ(clicks->times, (std::vector<uint32_t>{0, 300, 350}));
+  EXPECT_EQ(click_sound->starts, 3);
+  // A button whose look has no sound plays nothing.
+  RunUntil(400);
+  EXPECT_EQ(ok->times, std::vector<uint32_t>{360});
+  EXPECT_EQ(click_sound->starts, 3);
 }
 
 }  // namespace

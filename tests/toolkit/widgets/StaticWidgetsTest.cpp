@@ -13,6 +13,7 @@
 #include "toolkit/widgets/Image.h"
 #include "toolkit/widgets/Label.h"
 #include "toolkit/widgets/Panel.h"
+#include "toolkit/widgets/ScrollBar.h"
 
 namespace quillet::test {
 namespace {
@@ -189,6 +190,71 @@ TEST_F(StaticWidgetsTest, TapsFireTheDefaultEvent) {
   EXPECT_EQ(pic->times, std::vector<uint32_t>{300});
   // A disabled window gets no stylus.
   EXPECT_TRUE(off->times.empty());
+}
+
+// A repaint of part of a tiled face continues the pattern of the whole face.
+TEST_F(StaticWidgetsTest, PartialRepaintKeepsTheTilesInPlace) {
+  Start(
+      "Main: Form (alClient) {\n"
+      "  .Style (Test);\n"
+      "  Wall: Label (10, 200, 50, 40, \"\") { .Class (Tiled); }\n"
+      "}\n");
+  Form* main = Open("Main");
+  Paint();
+  auto* wall = Find<Label>("Main.Wall");
+  Picture* photo = dynamic_cast<Picture*>(GraphicsRegistry::Current()->FindBitmap("Photo"));
+  ASSERT_NE(photo, nullptr);
+  OffscreenSurface* back = main->BackBuffer();
+  auto expect_pattern = [&](const Rect& area) {
+    for (int y = area.Top(); y <= area.Bottom(); ++y)
+      for (int x = area.Left(); x <= area.Right(); ++x)
+        ASSERT_EQ(back->GetPixel(10 + x, 200 + y), Color(photo->ColorAt(x % 16, y % 16).Pixel()))
+            << x << "," << y;
+  };
+  expect_pattern(Rect(0, 0, 50, 40));
+  // Wipe a part that starts inside the second column and row of tiles,
+  // then have the label repaint just that.
+  const Rect part(21, 19, 23, 15);
+  back->Lock();
+  back->MakeCurrent();
+  back->ResetOrigin();
+  back->ResetClip();
+  back->SetFillColor(Color(0, 0, 0));
+  back->FillRect(part + Point(10, 200));
+  back->Unlock();
+  wall->RefreshRect(part);
+  expect_pattern(Rect(0, 0, 50, 40));
+}
+
+// Skins are outside input: controls far larger than the screen, faced with
+// one-pixel bitmaps, paint only what shows (quickly) and ignore taps off
+// their faces; odd values in the descriptions are survived.
+TEST_F(StaticWidgetsTest, HugeAndOddControlsFromASkin) {
+  Start(
+      "Main: Form (alClient) {\n"
+      "  .Style (Test);\n"
+      "  Big: Label (0, 0, 30000, 30000, \"x\") { .Class (Dotted); }\n"
+      "  Wide: Panel (0, 0, 30000, 30000) { .Class (DotPanel); }\n"
+      "  Long: Button (0, 0, 30000, 30000, \"y\") { .Class (DotButton); }\n"
+      "  Holder: Frame (0, 0, 30000, 15) { Bar: ScrollBar (alTop) { .Class (DotBar); } }\n"
+      "  Odd: Label (-5, -5, -10, -10, \"z\", taNowhere);\n"
+      "  NoValues: Image;\n"
+      "  Flat: Bevel (alNowhere, bsNothing);\n"
+      "  Lost: BitmapButton (1, 1, NoSuchBitmap, true, true);\n"
+      "  Nameless: IconButton (1, 1);\n"
+      "  Box: CheckBox;\n"
+      "}\n",
+      "stylus down 100 100\nwait 10\nstylus move 120 130\nwait 10\nstylus up 120 130\n"
+      "wait 300\n");
+  Form* main = Open("Main");
+  Find<ScrollBar>("Main.Holder.Bar")->SetRangePage(30000, 1);
+  RunUntil(320);
+  EXPECT_EQ(Find<Label>("Main.Big")->WindowSize(), Size(30000, 30000));
+  EXPECT_EQ(Find<Label>("Main.Odd")->GetTextAlign(), taLeft);
+  EXPECT_EQ(Find<Window>("Main.Lost")->WindowSize(), Size(0, 0));
+  EXPECT_EQ(main->Children().Count(), 10);
+  // The scroll bar's pane (a one-pixel picture) was tiled over what shows.
+  EXPECT_EQ(ScreenAt(100, 5), Packed(Color(90, 0, 90)));
 }
 
 }  // namespace

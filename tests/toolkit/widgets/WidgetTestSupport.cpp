@@ -11,6 +11,8 @@
 #include "toolkit/graphics/GraphicsRegistry.h"
 #include "toolkit/runtime/DescriptionNode.h"
 #include "toolkit/runtime/DescriptionRegistry.h"
+#include "toolkit/sound/SoundSet.h"
+#include "toolkit/sound/SoundSystem.h"
 #include "toolkit/widgets/WidgetClasses.h"
 #include "toolkit/windows/ClassFactory.h"
 #include "toolkit/windows/SkinReport.h"
@@ -108,6 +110,7 @@ const char kSkin[] =
     "  HSlider: Targa (hslider.tga); VSlider: Targa (vslider.tga);\n"
     "  Glyph: Targa (glyph.tga);\n"
     "  Photo: Targa (photo.tga);\n"
+    "  Dot: Targa (dot.tga);\n"
     "  Tool: IconFamily (16) { .Bitmap: Targa (tool.tga); Normal; Pressed; Disabled; Mask; }\n"
     "}\n"
     "Test: Style {\n"
@@ -124,6 +127,12 @@ const char kSkin[] =
     "    Default { BackColor (200, 220, 255); } Disabled { TextColor (140, 140, 140); } }\n"
     "  Skinned: Button { Bitmap (ButtonFace); Height (20); Side (4); }\n"
     "  Masked: Button { Bitmap (MaskFace); Height (20); Side (4); Mask; }\n"
+    "  Dotted: Label { Bitmap (Dot); }\n"
+    "  Tiled: Label { Bitmap (Photo); }\n"
+    "  DotPanel: Panel { Bitmap (Dot); }\n"
+    "  DotButton: Button { Bitmap (Dot); Height (1); Side (0); }\n"
+    "  DotBar: ScrollBar { Size (15); Side (0); Horizontal { Pane (Dot); Slider (Dot); } }\n"
+    "  Loud: Button { BackColor (230, 230, 230); Sound (Click); }\n"
     "  CheckBox { Height (12); Space (4); ForeColor (0, 0, 160);\n"
     "    Disabled { ForeColor (150, 150, 150); TextColor (140, 140, 140); } }\n"
     "  SkinCheck: CheckBox { Bitmap (CheckFace); Height (12); Space (4); }\n"
@@ -202,6 +211,7 @@ void WidgetTest::Start(const std::string& forms_text, const std::string& script)
   skin.Add("pictures/glyph.tga", Tga(8, 8, [](int x, int y) {
              return (x + y) % 7 < 4 ? Rgba{200, 0, 0} : Rgba{0, 0, 0, 0};
            }));
+  skin.Add("pictures/dot.tga", Tga(1, 1, [](int, int) { return Rgba{90, 0, 90}; }));
   skin.Add("pictures/photo.tga", Tga(16, 16, [](int x, int y) {
              return Rgba{static_cast<uint8_t>(x * 16), static_cast<uint8_t>(y * 16), 200};
            }));
@@ -221,6 +231,11 @@ void WidgetTest::Start(const std::string& forms_text, const std::string& script)
                  return cx < 8 && y < 8 ? Rgba{0, 0, 0} : Rgba{255, 255, 255};
              }
            }));
+  // Sounds are found when the looks are read.
+  auto* sounds = new SoundSet("Sounds");
+  click_sound = new CountingSound("Click");
+  sounds->Add(click_sound);
+  SoundSystem::Instance()->AddSet(sounds);
   skin.Add("looks.dat", kSkin);
   skin.Add("forms.dat", forms_text);
   skin.Load();

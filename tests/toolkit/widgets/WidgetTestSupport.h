@@ -14,6 +14,7 @@
 #include "tests/host/HostTestSupport.h"
 #include "tests/toolkit/windows/SkinFixture.h"
 #include "toolkit/graphics/Color.h"
+#include "toolkit/sound/SoundResource.h"
 #include "toolkit/windows/Desktop.h"
 #include "toolkit/windows/EventSource.h"
 #include "toolkit/windows/Form.h"
@@ -33,6 +34,17 @@ class TimeLog : public Service {
 
  private:
   HostApplication& host_;
+};
+
+// A sound that counts how often playing it started (and plays nothing).
+class CountingSound : public SoundResource {
+ public:
+  explicit CountingSound(const char* name) : SoundResource(name, nullptr) {}
+  SoundSource* CreateSource() override {
+    ++starts;
+    return nullptr;
+  }
+  int starts = 0;
 };
 
 class WidgetTest : public ::testing::Test {
@@ -72,6 +84,8 @@ class WidgetTest : public ::testing::Test {
   std::unique_ptr<Desktop> desktop;
   std::vector<Form*> forms;
   std::vector<std::unique_ptr<TimeLog>> logs;
+  // The skin's sound "Click" (owned by the sound system).
+  CountingSound* click_sound = nullptr;
 };
 
 // The skin's colours.
