@@ -1,6 +1,8 @@
 #include "toolkit/widgets/ControlSupport.h"
 
+#include "toolkit/graphics/FileBitmap.h"
 #include "toolkit/graphics/Font.h"
+#include "toolkit/graphics/Surface.h"
 #include "toolkit/graphics/GraphicsRegistry.h"
 #include "toolkit/graphics/GraphicsResource.h"
 #include "toolkit/graphics/Picture.h"
@@ -49,3 +51,22 @@ void DrawCentred(Picture& picture, const Rect& rect) {
 }
 
 }  // namespace quillet::controls
+
+namespace quillet {
+
+void PaintBitmapOrFill(const Look& look, Window& window) {
+  Surface* surface = Surface::Current();
+  if (!surface) return;
+  const Rect whole(window.WindowSize());
+  if (auto* bitmap = dynamic_cast<FileBitmap*>(look.CurrentState().Bitmap())) {
+    bitmap->DrawNinePart(whole, look.Bevel());
+  } else if (!look.CurrentState().IsTransparent()) {
+    surface->FillRect(whole);
+  }
+}
+
+void BitmapOnlyLook::Paint(Window& window) {
+  PaintBitmapOrFill(*this, window);
+}
+
+}  // namespace quillet

@@ -61,4 +61,20 @@ class ControlService : public Service {
 };
 
 }  // namespace controls
+
+// Look class of frames that draw only their bitmap, in nine parts with the
+// Bevel margins ("ListBox", "DropDownList", "MenuBar", "PopupMenu"); without
+// a bitmap an opaque look fills the frame, so that what its children leave
+// uncovered never shows stale pixels.
+// look's bitmap in nine parts over window, or the fill colour when the look
+// is opaque; what BitmapOnlyLook and its relatives paint.
+void PaintBitmapOrFill(const Look& look, Window& window);
+
+class BitmapOnlyLook : public Look {
+ public:
+  explicit BitmapOnlyLook(const LookState& defaults) : Look(defaults) {}
+  BitmapOnlyLook(const BitmapOnlyLook& other) = default;
+  void Paint(Window& window) override;
+};
+
 }  // namespace quillet

@@ -356,16 +356,4 @@ void ListItemLook::Paint(Window& window) {
   }
 }
 
-void BitmapOnlyLook::Paint(Window& window) {
-  Surface* surface = Surface::Current();
-  if (!surface) return;
-  const Rect whole(window.WindowSize());
-  if (auto* bitmap = dynamic_cast<FileBitmap*>(CurrentState().Bitmap())) {
-    bitmap->DrawNinePart(whole, Bevel());
-  } else if (!CurrentState().IsTransparent()) {
-    // Without a bitmap an opaque look still clears what its children do not cover.
-    surface->FillRect(whole);
-  }
-}
-
 }  // namespace quillet

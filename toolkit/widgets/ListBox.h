@@ -153,15 +153,6 @@ class ListItemLook : public Look {
   SoundResource* sound_ = nullptr;
 };
 
-// Look class of frames that draw only their bitmap, in nine parts with the
-// Bevel margins ("ListBox", "DropDownList", "MenuBar", "PopupMenu").
-class BitmapOnlyLook : public Look {
- public:
-  explicit BitmapOnlyLook(const LookState& defaults) : Look(defaults) {}
-  BitmapOnlyLook(const BitmapOnlyLook& other) = default;
-  void Paint(Window& window) override;
-};
-
 // Draws an item of a list or drop-down list: filled and framed when
 // selected, the icon centred in the icon column when icons are shown, the
 // caption left-aligned after TextOffset.
