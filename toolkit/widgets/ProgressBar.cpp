@@ -8,8 +8,8 @@
 #include "toolkit/graphics/Font.h"
 #include "toolkit/graphics/Surface.h"
 #include "toolkit/runtime/DescriptionNode.h"
+#include "toolkit/widgets/CaptionFormat.h"
 #include "toolkit/widgets/ControlSupport.h"
-#include "toolkit/widgets/SafeFormat.h"
 #include "toolkit/windows/Frame.h"
 
 namespace quillet {
@@ -57,8 +57,8 @@ void ProgressBar::SetPosition(int32_t position) {
 }
 
 void ProgressBar::UpdateText() {
-  const int32_t values[] = {position_value_, total_};
-  text_ = FormatIntegers(caption_, values, 2).c_str();
+  const CaptionArg values[] = {position_value_, total_};
+  text_ = FormatCaptionText(caption_, values, 2).c_str();
   Invalidate();
 }
 
@@ -104,12 +104,14 @@ void ProgressBarLook::Paint(Window& window) {
     const int b = bitmap->Width();
     const int cap = b / 3;
     bitmap->DrawRect(Rect(0, 0, cap, h), Point(0, 0));
-    bitmap->Tile(Rect(cap, 0, b - 2 * cap, h), Rect(cap, 0, w - 2 * cap, h));
+    TileVisible(*bitmap, Rect(cap, 0, b - 2 * cap, h), Rect(cap, 0, w - 2 * cap, h));
     bitmap->DrawRect(Rect(b - cap, 0, cap, h), Point(w - cap, 0));
     if (fill > 0) {
-      const int cap2 = std::max(1, fill / 3);
+      // Short fills shrink the caps; long ones keep the bitmap's own, so that
+      // the pieces always come from inside the bitmap and meet.
+      const int cap2 = std::max(1, std::min(cap, fill / 3));
       bitmap->DrawRect(Rect(0, h, cap2, h), Point(0, 0));
-      bitmap->Tile(Rect(cap2, h, b - 2 * cap2, h), Rect(cap2, 0, fill - 2 * cap2, h));
+      TileVisible(*bitmap, Rect(cap2, h, b - 2 * cap2, h), Rect(cap2, 0, fill - 2 * cap2, h));
       bitmap->DrawRect(Rect(b - cap2, h, cap2, h), Point(fill - cap2, 0));
     }
   } else {
