@@ -4,6 +4,9 @@
 
 #include "tests/support/Golden.h"
 #include "tests/viewer/AppFixture.h"
+#include "tests/viewer/ViewerTestSupport.h"
+
+#include <cstdlib>
 
 namespace quillet::test {
 namespace {
@@ -77,6 +80,20 @@ TEST_F(ViewerScriptTest, AutoloadWhenTheSettingsAskForIt) {
   const auto result = RunQuillet(folder_, "wait 100\nkey down 39\nwait 30\nkey up 39\nwait 50\n");
   EXPECT_TRUE(result.ok()) << result.err;
   EXPECT_EQ(folder_.CurrentPage("plain.djvu"), 1);
+}
+
+TEST_F(ViewerScriptTest, ABookNamedRelativelyIsRememberedByItsFullPath) {
+  const std::filesystem::path book = GetAppBooks().plain;
+  const std::string script = (folder_.Path() / "script.txt").string();
+  WriteFile(script, "wait 100\nquit\n");
+  // Run from the book's folder with the bare file name.
+  const std::string command = "cd '" + book.parent_path().string() + "' && '" +
+                              (BinFolder() / "quillet").string() + "' --headless --script '" +
+                              script + "' --home '" + folder_.Path().string() + "' " +
+                              book.filename().string();
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_NE(folder_.ReadHistory().find("Path {" + book.string() + "}"), std::string::npos)
+      << folder_.ReadHistory();
 }
 
 TEST_F(ViewerScriptTest, PageFieldTakesATypedNumber) {
