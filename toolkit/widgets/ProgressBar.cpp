@@ -63,15 +63,12 @@ void ProgressBar::UpdateText() {
 }
 
 int ProgressBar::FillWidth() const {
-  if (position_value_ == 0) return 0;
-  // Unsigned arithmetic as the drawing has always done it: a position above
-  // the total fills the whole width.
-  const uint32_t top = static_cast<uint32_t>(std::max(total_, position_value_));
-  if (top == 0) return 0;
-  const uint32_t fill =
-      static_cast<uint32_t>(size_.width) * static_cast<uint32_t>(position_value_) / top;
-  return static_cast<int>(
-      std::min<uint32_t>(fill, static_cast<uint32_t>(std::max(0, +size_.width))));
+  // Nothing below zero is progress; a position above the total fills the
+  // whole width. 64 bits, so that large positions do not wrap.
+  if (position_value_ <= 0 || size_.width <= 0) return 0;
+  const int64_t top = std::max(total_, position_value_);
+  const int64_t fill = int64_t{size_.width} * position_value_ / top;
+  return static_cast<int>(std::min<int64_t>(fill, size_.width));
 }
 
 // --- Look --------------------------------------------------------------------------

@@ -106,7 +106,7 @@ TEST_F(PageControlTest, ProgressBarFillsItsShareOfTheWidth) {
   struct Case {
     int position;
     int filled;  // pixels
-  } cases[] = {{40, 40}, {0, 0}, {100, 100}, {250, 100}};
+  } cases[] = {{40, 40}, {0, 0}, {100, 100}, {250, 100}, {-30, 0}, {2000000000, 100}};
   for (const Case& c : cases) {
     bar->SetPosition(c.position);
     EXPECT_EQ(bar->FillWidth(), c.filled) << c.position;
