@@ -107,6 +107,21 @@ TEST_F(ViewerScriptTest, PageFieldTakesATypedNumber) {
   EXPECT_EQ(folder_.CurrentPage("plain.djvu"), 4);
 }
 
+TEST_F(ViewerScriptTest, FieldMenuTurnsTheScreen) {
+  // A tap on the page opens the field menu at (40, 60); its fifth row is "Landscape".
+  const auto result = RunQuillet(folder_,
+                                 "wait 100\nstylus down 40 60\nwait 30\nstylus up 40 60\n"
+                                 "wait 300\nstylus down 90 133\nwait 30\nstylus up 90 133\n"
+                                 "wait 300\nscreenshot turned.png\nquit\n",
+                                 {GetAppBooks().plain.string()});
+  ASSERT_TRUE(result.ok()) << result.err;
+  int w = 0, h = 0;
+  const auto pixels = ReadScreenshot(folder_.Path() / "turned.png", &w, &h);
+  ASSERT_FALSE(pixels.empty());
+  EXPECT_EQ(w, 320);
+  EXPECT_EQ(h, 240);
+}
+
 TEST_F(ViewerScriptTest, MainFormOnARealBook) {
   if (!std::filesystem::exists(kRealBook)) GTEST_SKIP() << kRealBook << " is not installed";
   const auto result = RunQuillet(folder_, "wait 300\nscreenshot main.png\nquit\n", {kRealBook});
