@@ -116,12 +116,20 @@ TEST_F(RenderTool, RenderFailuresExitOne) {
 }
 
 // A page that gives nothing to reflow (here one without text or ink) fails the run.
+// Page 2 has no text layer: the plain style has nothing to set and says so,
+// the book style reads the page from its ink.
 TEST_F(RenderTool, ReflowOfAPageWithNothingToReflowExitsOne) {
   const auto out = dir_.file("screens");
-  auto r = Run({"reflow", book().string(), "-p", "1-2", "--screen", "240x320", "-o", out.string()});
+  auto r = Run({"reflow", book().string(), "-p", "1-2", "--style", "plain", "--screen", "240x320",
+                "-o", out.string()});
   EXPECT_EQ(r.exitCode, 1) << r.err;
   EXPECT_NE(r.err.find("page 2 gives nothing to reflow"), std::string::npos) << r.err;
   EXPECT_TRUE(std::filesystem::exists(out / "screen-0001.png")) << "page 1 is still written";
+
+  const auto book_out = dir_.file("book-screens");
+  r = Run({"reflow", book().string(), "-p", "2", "--screen", "240x320", "-o", book_out.string()});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::exists(book_out / "screen-0001.png")) << r.err;
 }
 
 TEST_F(RenderTool, InfoListsPages) {
