@@ -7,7 +7,9 @@
 #include "toolkit/runtime/Heap.h"
 #include "toolkit/runtime/MemoryBlock.h"
 #include "toolkit/runtime/Stream.h"
+#include "toolkit/runtime/UnionFile.h"
 #include "toolkit/runtime/VfsFile.h"
+#include "toolkit/runtime/VfsFolder.h"
 
 namespace quillet {
 
@@ -24,7 +26,52 @@ MemoryBlock* NewTextBlock(uint32_t size) {
   return block;
 }
 
+// "VOLUME/folder/path/name" of the member file behind a union entry; the
+// volume part is left out when the volume has no name.
+void MakeSourceName(const VfsFile& source, String& out) {
+  const VfsFile* file = &source;
+  while (const auto* merged = dynamic_cast<const UnionFile*>(file)) {
+    if (!merged->Target()) break;
+    file = merged->Target();
+  }
+  String folderPath;
+  const VfsFolder* folder = file->Folder();
+  if (folder) folder->Path(folderPath);
+  const char* volumeName =
+      folder && folder->GetVolume() ? folder->GetVolume()->Name().Text() : nullptr;
+  const char* path = folderPath.Text() ? folderPath.Text() : "/";
+  size_t volumeLength = volumeName ? std::strlen(volumeName) : 0;
+  size_t pathLength = std::strlen(path);
+  bool root = pathLength == 1;
+  size_t nameLength = std::strlen(file->Name());
+  size_t total = volumeLength + (root ? 1 : pathLength + 1) + nameLength;
+  if (total > 65534) return;
+  String text(static_cast<uint16_t>(total + 1));
+  char* out_text = text.Data();
+  if (!out_text) return;
+  size_t n = 0;
+  if (volumeLength) {
+    std::memcpy(out_text, volumeName, volumeLength);
+    n = volumeLength;
+  }
+  if (!root) {
+    std::memcpy(out_text + n, path, pathLength);
+    n += pathLength;
+  }
+  // A name without volume or folder stands alone, without a leading '/'.
+  if (n) out_text[n++] = '/';
+  std::memcpy(out_text + n, file->Name(), nameLength);
+  out_text[n + nameLength] = 0;
+  out = text;
+}
+
 }  // namespace
+
+bool DescriptionFile::Holds(const char* text) const {
+  if (!text || !block_ || !block_->Data()) return false;
+  auto* begin = reinterpret_cast<const char*>(block_->Data());
+  return text >= begin && text < begin + block_->Size();
+}
 
 DescriptionFile* DescriptionFile::FromText(const char* text, int32_t length) {
   if (!text) text = "";
@@ -39,7 +86,7 @@ DescriptionFile* DescriptionFile::FromText(const char* text, int32_t length) {
   }
   auto* data = static_cast<char*>(file->block_->LockData());
   if (size) std::memcpy(data, text, size);
-  file->syntaxErrors_ = DescriptionParser::Parse(data, size, file->root_);
+  DescriptionParser::Parse(data, size, file->root_, &file->syntax_);
   file->block_->UnlockData();
   return file;
 }
@@ -56,7 +103,8 @@ DescriptionFile* DescriptionFile::Load(VfsFile& source) {
     uint32_t got = stream->ReadBytes(buffer, size);
     file = new DescriptionFile;
     if (file) {
-      file->syntaxErrors_ = DescriptionParser::Parse(buffer, got, file->root_);
+      DescriptionParser::Parse(buffer, got, file->root_, &file->syntax_);
+      MakeSourceName(source, file->sourceName_);
       file->block_ = NewTextBlock(size + 1);
       if (file->block_) {
         auto* data = static_cast<char*>(file->block_->LockData());

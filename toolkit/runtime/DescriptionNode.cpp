@@ -185,6 +185,7 @@ DescriptionNode* DescriptionNode::CopyWithSubstitution(const SubstitutionPair* p
   copy->name_ = Substitute(name_, pairs, count);
   // A type that was the name's own pointer stays so, to keep HasOwnType.
   copy->type_ = type_ == name_ ? copy->name_ : Substitute(type_, pairs, count);
+  copy->line_ = line_;
   const char* values[kMaxValues];
   for (uint8_t i = 0; i < valueCount_; ++i) values[i] = Substitute(values_[i], pairs, count);
   bool complete = copy->SetValues(values, valueCount_);

@@ -68,6 +68,11 @@ class DescriptionNode : public HeapObject {
   bool NameIs(const char* text) const;
   bool TypeIs(const char* text) const;
 
+  // 1-based line of the text where the entry's name begins; 0 when unknown
+  // (nodes built in code). Copies keep the line of their source.
+  uint32_t Line() const { return line_; }
+  void SetLine(uint32_t line) { line_ = line; }
+
   // Number of values, 0..10.
   uint8_t ValueCount() const { return valueCount_; }
   // Number of children / properties; 0 when the list is absent.
@@ -157,6 +162,7 @@ class DescriptionNode : public HeapObject {
 
   const char* name_ = nullptr;
   const char* type_ = nullptr;
+  uint32_t line_ = 0;
   uint8_t valueCount_ = 0;
   const char** values_ = nullptr;
   PtrArray<DescriptionNode>* properties_ = nullptr;

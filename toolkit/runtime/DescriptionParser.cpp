@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "toolkit/runtime/DescriptionNode.h"
+#include "toolkit/runtime/Heap.h"
 
 namespace quillet {
 
@@ -42,9 +43,15 @@ class Reader {
     *end_ = 0;
     // The text ends at its first NUL: nothing after it is reachable.
     end_ = text + std::strlen(text);
+    MarkLineBreaks();
   }
+  ~Reader() { HeapRelease(breaks_); }
+  Reader(const Reader&) = delete;
+  Reader& operator=(const Reader&) = delete;
 
   uint32_t errors() const { return errors_; }
+  uint32_t firstErrorLine() const { return firstErrorLine_; }
+  int firstErrorCharacter() const { return firstErrorCharacter_; }
 
   void ParseBlock(DescriptionNode& node, int depth) {
     node.EnsureChildren();
@@ -104,8 +111,38 @@ class Reader {
     }
   }
   void SyntaxError(int c) {
-    ++errors_;
+    if (errors_++ == 0) {
+      // The offending character has been read already (unless the text ended).
+      size_t at = Logical();
+      firstErrorLine_ = LineAt(c != 0 && at > 0 ? at - 1 : at);
+      firstErrorCharacter_ = c;
+    }
     DescriptionSyntaxBreak(c);
+  }
+
+  // The parser overwrites line breaks (word ends become NUL, quoted breaks
+  // TAB) before the lines of later entries are asked for, so the breaks are
+  // marked, one bit per byte, before parsing starts.
+  void MarkLineBreaks() {
+    size_t size = static_cast<size_t>(end_ - begin_);
+    breaks_ = static_cast<uint8_t*>(HeapAllocate(size / 8 + 1));
+    if (!breaks_) return;
+    std::memset(breaks_, 0, size / 8 + 1);
+    for (size_t i = 0; i < size; ++i)
+      if (begin_[i] == '\n') breaks_[i / 8] |= static_cast<uint8_t>(1u << (i % 8));
+  }
+  // 1-based line of the byte at offset; 0 when the breaks could not be
+  // marked. Offsets asked for grow during a parse, so counting goes on from
+  // the previous answer.
+  uint32_t LineAt(size_t offset) {
+    if (!breaks_) return 0;
+    if (offset < lineOffset_) {
+      lineOffset_ = 0;
+      line_ = 1;
+    }
+    for (; lineOffset_ < offset; ++lineOffset_)
+      if (breaks_[lineOffset_ / 8] & (1u << (lineOffset_ % 8))) ++line_;
+    return line_;
   }
 
   void SkipBlanksAndComments() {
@@ -208,6 +245,7 @@ class Reader {
 
   void ParseEntry(DescriptionNode& node, int depth) {
     SkipBlanksAndComments();
+    node.SetLine(LineAt(Logical()));
     Word name = ReadWord();
     node.SetName(name.text);
     Ending c = name.end;
@@ -262,8 +300,7 @@ class Reader {
   // Consumes a block without building it, up to its matching '}'. Iterative,
   // so that the depth of the skipped text does not matter.
   void SkipBlock() {
-    ++errors_;
-    DescriptionSyntaxBreak('{');
+    SyntaxError('{');
     size_t level = 1;
     for (;;) {
       SkipBlanksAndComments();
@@ -300,13 +337,24 @@ class Reader {
   char* end_;
   int pending_ = -1;
   uint32_t errors_ = 0;
+  uint32_t firstErrorLine_ = 0;
+  int firstErrorCharacter_ = 0;
+  uint8_t* breaks_ = nullptr;
+  size_t lineOffset_ = 0;
+  uint32_t line_ = 1;
 };
 
 }  // namespace
 
-uint32_t DescriptionParser::Parse(char* text, size_t length, DescriptionNode& root) {
+uint32_t DescriptionParser::Parse(char* text, size_t length, DescriptionNode& root,
+                                  DescriptionSyntaxReport* report) {
   Reader reader(text, length);
   reader.ParseBlock(root, 0);
+  if (report) {
+    report->errors = reader.errors();
+    report->firstLine = reader.firstErrorLine();
+    report->firstCharacter = reader.firstErrorCharacter();
+  }
   return reader.errors();
 }
 

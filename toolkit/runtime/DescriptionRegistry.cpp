@@ -64,4 +64,15 @@ bool DescriptionRegistry::AllOfType(const char* type, bool deep,
   return true;
 }
 
+DescriptionFile* DescriptionRegistry::FileOf(const DescriptionNode& node) const {
+  // Substituted texts of a copy point elsewhere, so every text is tried.
+  const char* texts[2 + DescriptionNode::kMaxValues] = {node.Name(), node.Type()};
+  int count = 2;
+  for (uint8_t i = 0; i < node.ValueCount(); ++i) texts[count++] = node.Value(i);
+  for (uint16_t f = 0; f < files_.Count(); ++f)
+    for (int t = 0; t < count; ++t)
+      if (files_.Item(f)->Holds(texts[t])) return files_.Item(f);
+  return nullptr;
+}
+
 }  // namespace quillet

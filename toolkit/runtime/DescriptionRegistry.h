@@ -44,6 +44,10 @@ class DescriptionRegistry : public HeapObject {
   // The shared empty node (no name, type, values or lists).
   DescriptionNode* EmptyNode() const { return DescriptionNode::Empty(); }
 
+  // The file whose text the node's name, type or first value points into
+  // (template copies count as their template's file); null when none does.
+  DescriptionFile* FileOf(const DescriptionNode& node) const;
+
   uint16_t FileCount() const { return files_.Count(); }
   // File at index in load order, null past the end; owned by the registry.
   DescriptionFile* File(uint16_t index) const { return files_.Item(index); }

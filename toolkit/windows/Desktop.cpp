@@ -9,6 +9,8 @@
 #include "toolkit/runtime/DescriptionNode.h"
 #include "toolkit/runtime/DescriptionRegistry.h"
 #include "toolkit/windows/ClassFactory.h"
+#include "toolkit/windows/Dialog.h"
+#include "toolkit/windows/LookRegistry.h"
 #include "toolkit/windows/EventSource.h"
 #include "toolkit/windows/Form.h"
 #include "toolkit/windows/Frame.h"
@@ -24,6 +26,7 @@ namespace {
 Desktop* current_desktop = nullptr;
 
 constexpr char kFrameWord[] = "Frame";
+constexpr char kDialogWord[] = "Dialog";
 
 // Kind, then docking forms by id, alClient forms by id, the others by their
 // current place (z index).
@@ -42,6 +45,7 @@ Desktop::Desktop(EventSource* source) : source_(source), previous_(current_deskt
   current_desktop = this;
   ScreenSurface::SetListener(this);
   descriptions_ = new DescriptionRegistry();
+  looks_ = new LookRegistry();
   text_services_ = new TextServiceRegistry();
   resource_cache_ = new ResourceCache();
   shutdown_service_ = new class ShutdownService(this);
@@ -50,6 +54,7 @@ Desktop::Desktop(EventSource* source) : source_(source), previous_(current_deskt
   desktop_rect_ = Rect(0, 0, screen_width_, screen_height_);
   ScreenSizeChanged();
   RegisterWindowClass(new WindowFactory<Frame>(kFrameWord));
+  RegisterFormClass(new FormFactory<Dialog>(kDialogWord));
 }
 
 Desktop::~Desktop() {
@@ -60,7 +65,9 @@ Desktop::~Desktop() {
   shutdown_service_ = nullptr;
   delete text_services_;
   delete resource_cache_;
+  delete looks_;
   delete descriptions_;
+  looks_ = nullptr;
   text_services_ = nullptr;
   resource_cache_ = nullptr;
   descriptions_ = nullptr;

@@ -23,6 +23,7 @@ class DescriptionNode;
 class DescriptionRegistry;
 class EventSource;
 class Frame;
+class LookRegistry;
 class ResourceCache;
 class Service;
 class TextServiceRegistry;
@@ -140,6 +141,8 @@ class Desktop : public HeapObject, public ScreenListener {
   // --- State ------------------------------------------------------------------------
   DeferredCallQueue& Calls() { return calls_; }
   DescriptionRegistry* Descriptions() const { return descriptions_; }
+  // The look registry (owned), created after the description registry.
+  LookRegistry* Looks() const { return looks_; }
   TextServiceRegistry* TextServices() const { return text_services_; }
   ResourceCache* Resources() const { return resource_cache_; }
   Service* GetShutdownService() const { return shutdown_service_; }
@@ -199,6 +202,7 @@ class Desktop : public HeapObject, public ScreenListener {
 
   EventSource* source_ = nullptr;
   DescriptionRegistry* descriptions_ = nullptr;   // owned
+  LookRegistry* looks_ = nullptr;                 // owned
   TextServiceRegistry* text_services_ = nullptr;  // owned
   ResourceCache* resource_cache_ = nullptr;       // owned
   void (*shutdown_hook_)(void*) = nullptr;

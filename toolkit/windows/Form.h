@@ -57,6 +57,8 @@ class Form : public Frame {
   // Shown: the whole form; hidden: the forms above and the screen below.
   void Invalidate() override;
   Service* CreateService(const char* name) override;
+  // Adds "Modal" and "Style" to the frame's keywords.
+  bool SetProperty(const DescriptionNode& node) override;
   // Copies the forms below first when transparent, then draws its look.
   void Draw() override;
   // When open, resizes the back buffer and repaints.

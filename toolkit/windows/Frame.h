@@ -34,6 +34,10 @@ class Frame : public Window {
   // Own content and every child inside one update bracket.
   void Paint(const Rect& rect) override;
   void Load(const DescriptionNode& node) override;
+  // Adds "NoClient" and "Border" to the window's keywords.
+  bool SetProperty(const DescriptionNode& node) override;
+  // "Include", "Space" entries and child windows made by the desktop's factories.
+  void AddChildNode(const DescriptionNode& node) override;
   void Loaded() override;
   void Compact() override;
   Event* CreateEvent(const char* name) override;

@@ -83,6 +83,9 @@ class Look : public LookState {
   Look(const Look& other);
   ~Look() override;
 
+  // Adds "Bevel", "Border" (margins) and the "Disabled" and "Selected"
+  // sub-entries to the state's keywords.
+  bool SetProperty(const DescriptionNode& entry) override;
   // Hook after creation from a description entry; nothing by default.
   virtual void Loaded(const DescriptionNode& entry);
   // Hook after a copy; nothing by default.

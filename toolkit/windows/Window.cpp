@@ -299,8 +299,6 @@ void Window::ApplyNode(const DescriptionNode* node) {
   for (uint16_t i = 0; i < node->ChildCount(); ++i) AddChildNode(*node->Child(i));
 }
 
-void Window::SetPlacement(const DescriptionNode&) {}
-
 void Window::Compact() {
   events_.Compact();
   services_.Compact();
@@ -329,12 +327,6 @@ Service* Window::CreateService(const char* name) {
     operation = &Window::Refresh;
   }
   return known ? AddService(new WindowService(known, this, operation)) : nullptr;
-}
-
-void Window::AddChildNode(const DescriptionNode&) {}
-
-bool Window::SetProperty(const DescriptionNode&) {
-  return false;
 }
 
 void Window::Draw() {

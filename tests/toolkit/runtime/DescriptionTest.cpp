@@ -6,12 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "tests/toolkit/runtime/RuntimeTestHelpers.h"
+#include "tests/toolkit/runtime/WadBuilder.h"
+#include "toolkit/runtime/ArchiveVolume.h"
 #include "toolkit/runtime/BlockStore.h"
 #include "toolkit/runtime/DescriptionFile.h"
 #include "toolkit/runtime/DescriptionNode.h"
 #include "toolkit/runtime/DescriptionParser.h"
 #include "toolkit/runtime/DescriptionRegistry.h"
 #include "toolkit/runtime/MemoryBlock.h"
+#include "toolkit/runtime/UnionVolume.h"
+#include "toolkit/runtime/VfsFolder.h"
 
 namespace quillet {
 namespace {
@@ -162,6 +167,72 @@ TEST(DescriptionParser, LineCommentEndsAtTheNextLineWhateverTheLineEnd) {
     EXPECT_STREQ(file->Root().Child(1)->Name(), "B");
     EXPECT_STREQ(file->Root().Child(1)->Value(0), "y");
   }
+}
+
+// Messages to skin authors name the line of an entry, so lines must survive
+// everything the parser overwrites: word ends, quoted line breaks, comments.
+TEST(DescriptionParser, EntriesKnowTheLineTheirNameStartsOn) {
+  auto file = Parse(
+      "A;\n"                      // 1
+      "\r\n"                      // 2
+      "B(\"two\nlines\") {\n"     // 3-4
+      "  .P(1)\n"                 // 5
+      "  /* a\n comment */ C;\n"  // 6-7
+      "}\n"                       // 8
+      "// only a comment\n"       // 9
+      "D");                       // 10
+  const DescriptionNode& root = file->Root();
+  ASSERT_EQ(ChildNames(root), (std::vector<std::string>{"A", "B", "D"}));
+  EXPECT_EQ(root.Child(0)->Line(), 1u);
+  EXPECT_EQ(root.Child(1)->Line(), 3u);
+  EXPECT_EQ(root.Child(1)->Property(0)->Line(), 5u);
+  EXPECT_EQ(root.Child(1)->Child(0)->Line(), 7u);
+  EXPECT_EQ(root.Child(2)->Line(), 10u);
+  EXPECT_EQ(file->SyntaxErrors(), 0u);
+  EXPECT_EQ(file->Syntax().firstLine, 0u);
+
+  // Copies keep the line of the entry they were made from.
+  std::unique_ptr<DescriptionNode> copy(root.Child(1)->CopyWithSubstitution(nullptr, 0));
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->Line(), 3u);
+  EXPECT_EQ(copy->Child(0)->Line(), 7u);
+
+  // The first syntax error is located too (a ')' where an entry should end).
+  auto broken = Parse("A;\nB;\nC) ;\nD) ;\n");
+  EXPECT_GT(broken->SyntaxErrors(), 1u);
+  EXPECT_EQ(broken->Syntax().firstLine, 3u);
+  EXPECT_EQ(broken->Syntax().firstCharacter, ')');
+}
+
+TEST(DescriptionFile, KnowsItsArchivePathAndWhichNodesAreItsOwn) {
+  testing::WadBuilder wad;
+  wad.Folder("forms").File("main.dat", "Main:Form(1);\nT(W) { X:Frame(W); }").End().End();
+  auto* archive = new ArchiveVolume(new testing::MemoryStream(wad.bytes));
+  archive->SetName("skin.wad");
+  UnionVolume merged;
+  ASSERT_TRUE(merged.AddVolume(archive));
+  VfsFile* source = merged.Root()->FindFile("forms/main.dat");
+  ASSERT_NE(source, nullptr);
+
+  DescriptionRegistry registry;
+  DescriptionFile* file = DescriptionFile::Load(*source);
+  ASSERT_NE(file, nullptr);
+  EXPECT_STREQ(file->SourceName(), "skin.wad/forms/main.dat");
+  ASSERT_TRUE(registry.AddFile(file));
+  ASSERT_TRUE(registry.AddFile(DescriptionFile::FromText("Other;")));
+
+  DescriptionNode* templ = registry.FindNode("T");
+  ASSERT_NE(templ, nullptr);
+  EXPECT_EQ(templ->Line(), 2u);
+  EXPECT_EQ(registry.FileOf(*templ), file);
+  EXPECT_EQ(registry.FileOf(*registry.FindNode("Other")), registry.File(1));
+  // An instance whose name was substituted is still found by its other texts.
+  SubstitutionPair pair{"T", "Instance"};
+  std::unique_ptr<DescriptionNode> copy(templ->CopyWithSubstitution(&pair, 1));
+  EXPECT_EQ(registry.FileOf(*copy), file);
+  DescriptionNode built;
+  built.SetName("Built");
+  EXPECT_EQ(registry.FileOf(built), nullptr);
 }
 
 TEST(DescriptionParser, QuotedStringEscapes) {
