@@ -1,0 +1,332 @@
+// The file dialog: which names a folder lists, the path steps, names shown for the skin's
+// fonts, and the dialog built from the default skin browsing fixture folders.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/TempDir.h"
+#include "tests/viewer/DialogFixture.h"
+#include "toolkit/widgets/Button.h"
+#include "toolkit/widgets/ListBox.h"
+#include "toolkit/widgets/Panel.h"
+#include "toolkit/widgets/ScrollFrame.h"
+#include "viewer/FileDialog.h"
+#include "viewer/FolderListing.h"
+
+namespace quillet {
+namespace {
+
+namespace fs = std::filesystem;
+using fixture::TempDir;
+
+void Touch(const fs::path& path) {
+  std::ofstream(path) << "x";
+}
+
+std::string Folder(const fs::path& path) {
+  return AsFolder(path.string());
+}
+
+std::set<std::string> AsSet(const std::vector<std::string>& names) {
+  return {names.begin(), names.end()};
+}
+
+// --- Names and paths ---------------------------------------------------------------------
+
+TEST(FolderListingTest, BookNamesByEndingAndLength) {
+  const struct {
+    const char* name;
+    bool book;
+  } cases[] = {
+      {"story.djvu", true}, {"BOOK.DJVU", true}, {"Mixed.DjV", true},   {"ab.djv", true},
+      {"a.djv", false},     {".djvu", false},    {"x.djvu.txt", false}, {"notes.txt", false},
+      {"bookdjvu", false},  {"book_djv", false}, {"book.djvux", false}, {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsBookName(c.name), c.book) << c.name;
+}
+
+TEST(FolderListingTest, PathSteps) {
+  const struct {
+    const char* folder;
+    const char* parent;
+  } parents[] = {
+      {"/home/reader/books/", "/home/reader/"},
+      {"/home/", "/"},
+      {"/", "/"},
+      // Nothing above a relative folder's first name: it stays where it is.
+      {"books/", "books/"},
+  };
+  for (const auto& c : parents) EXPECT_EQ(ParentFolder(c.folder), c.parent) << c.folder;
+  EXPECT_EQ(ChildFolder("/home/", "reader"), "/home/reader/");
+  EXPECT_EQ(ChildFolder("/home", "reader"), "/home/reader/");
+  EXPECT_EQ(AsFolder("/data"), "/data/");
+  EXPECT_EQ(AsFolder("/data/"), "/data/");
+  EXPECT_TRUE(IsRootFolder("/"));
+  EXPECT_FALSE(IsRootFolder("/home/"));
+}
+
+TEST(FolderListingTest, DisplayNamesInLatin1) {
+  const struct {
+    std::string host;
+    std::string shown;
+  } cases[] = {
+      {"plain.djvu", "plain.djvu"},
+      {"Gr\xC3\xBC\xC3\x9F"
+       "e.djvu",
+       "Gr\xFC\xDF"
+       "e.djvu"},
+      // Cyrillic letters have no Latin-1 form.
+      {"\xD0\xBA\xD0\xBD\xD0\xB8\xD0\xB3\xD0\xB0.djvu", "?????.djvu"},
+      {"euro\xE2\x82\xAC", "euro?"},
+      {"smile\xF0\x9F\x98\x80.", "smile?."},
+      // Bytes that are not UTF-8: one mark each, the rest still read.
+      {"bad\xFF\xFE"
+       "end",
+       "bad??end"},
+      {"cut\xC3", "cut?"},
+      {"overlong\xC0\xAF", "overlong??"},
+      {"surrogate\xED\xA0\x80", "surrogate???"},
+      {"line\nbreak\x7F", "line?break?"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DisplayName(c.host), c.shown) << c.host;
+}
+
+// --- Reading folders ---------------------------------------------------------------------
+
+TEST(FolderListingTest, ListsFoldersAndBooksOnly) {
+  TempDir dir;
+  ASSERT_TRUE(dir.valid());
+  for (const char* name : {"notes.txt", "a.djv", "BOOK.DJVU", "story.djv", "x.djvux"})
+    Touch(dir.file(name));
+  fs::create_directory(dir.file("shelf"));
+  fs::create_directory(dir.file("old.djvu"));  // a folder, whatever its name
+  fs::create_directory_symlink(dir.file("shelf"), dir.file("linked"));
+  fs::create_symlink(dir.file("BOOK.DJVU"), dir.file("alias.djvu"));
+  fs::create_symlink(dir.file("missing"), dir.file("gone.djvu"));
+  ASSERT_EQ(::mkfifo(dir.file("pipe.djvu").c_str(), 0600), 0);
+
+  const FolderListing listing = ListFolder(Folder(dir.path()));
+  EXPECT_TRUE(listing.found_entries);
+  EXPECT_FALSE(listing.truncated);
+  EXPECT_EQ(AsSet(listing.folders), (std::set<std::string>{"shelf", "old.djvu", "linked"}));
+  EXPECT_EQ(AsSet(listing.books), (std::set<std::string>{"BOOK.DJVU", "story.djv", "alias.djvu"}));
+}
+
+TEST(FolderListingTest, FoldersThatGiveNothing) {
+  TempDir dir;
+  ASSERT_TRUE(dir.valid());
+  fs::create_directory(dir.file("empty"));
+  Touch(dir.file("file.djvu"));
+  for (const fs::path& path : {dir.file("empty"), dir.file("missing"), dir.file("file.djvu")}) {
+    const FolderListing listing = ListFolder(Folder(path));
+    EXPECT_FALSE(listing.found_entries) << path;
+    EXPECT_TRUE(listing.folders.empty() && listing.books.empty()) << path;
+  }
+}
+
+TEST(FolderListingTest, UnreadableFolderGivesNothing) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
+  TempDir dir;
+  ASSERT_TRUE(dir.valid());
+  fs::create_directory(dir.file("locked"));
+  Touch(dir.file("locked/book.djvu"));
+  fs::permissions(dir.file("locked"), fs::perms::none);
+  const FolderListing listing = ListFolder(Folder(dir.file("locked")));
+  fs::permissions(dir.file("locked"), fs::perms::owner_all);
+  EXPECT_FALSE(listing.found_entries);
+  EXPECT_TRUE(listing.books.empty());
+}
+
+// --- The dialog --------------------------------------------------------------------------
+
+class FileDialogTest : public test::DialogTest {
+ protected:
+  void SetUp() override {
+    Start();
+    if (IsSkipped()) return;
+    dialog_ = Create<FileDialog>("FileDialog");
+    ASSERT_NE(dialog_, nullptr);
+    ASSERT_NE(dialog_->List(), nullptr);
+    ASSERT_NE(dialog_->AcceptButton(), nullptr);
+    ASSERT_TRUE(dir_.valid());
+  }
+
+  // The captions of the list, in order.
+  std::vector<std::string> Captions() const {
+    std::vector<std::string> captions;
+    const PtrArray<ListItem>& items = dialog_->List()->Items();
+    for (uint16_t i = 0; i < items.Count(); ++i) captions.emplace_back(items[i]->Caption());
+    return captions;
+  }
+  ListItem* Item(const std::string& caption) const {
+    const PtrArray<ListItem>& items = dialog_->List()->Items();
+    for (uint16_t i = 0; i < items.Count(); ++i)
+      if (caption == items[i]->Caption()) return items[i];
+    ADD_FAILURE() << "no item " << caption;
+    return nullptr;
+  }
+  // A stylus tap in the middle of item (shown).
+  void TapItem(ListItem* item) {
+    ASSERT_NE(item, nullptr);
+    dialog_->List()->ShowItem(item);
+    const Rect r = item->GetScreenRect();
+    Tap(r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2);
+  }
+  // Opens the dialog without its modal loop, on folder.
+  void OpenOn(const fs::path& folder) {
+    dialog_->ShowFolder(Folder(folder));
+    dialog_->SetModal(false);
+    dialog_->Open();
+    desktop_->Update();
+  }
+
+  TempDir dir_;
+  FileDialog* dialog_ = nullptr;
+};
+
+TEST_F(FileDialogTest, ListsParentFoldersSeparatorThenBooks) {
+  for (const char* name : {"notes.txt", "a.djv", "BOOK.DJVU", "story.djv"}) Touch(dir_.file(name));
+  fs::create_directory(dir_.file("shelf"));
+  dialog_->ShowFolder(dir_.path().string());  // no separator at the end
+  EXPECT_EQ(dialog_->Folder(), Folder(dir_.path()));
+
+  const std::vector<std::string> captions = Captions();
+  ASSERT_EQ(captions.size(), 4u);
+  EXPECT_EQ(captions[0], "..");
+  EXPECT_EQ(captions[1], "shelf");
+  EXPECT_EQ(AsSet({captions[2], captions[3]}), (std::set<std::string>{"BOOK.DJVU", "story.djv"}));
+  const PtrArray<ListItem>& items = dialog_->List()->Items();
+  EXPECT_EQ(items[0]->Value(), FileDialog::kFolderValue);
+  EXPECT_EQ(items[1]->Value(), FileDialog::kFolderValue);
+  EXPECT_EQ(items[2]->Value(), FileDialog::kBookValue);
+  EXPECT_EQ(items[3]->Value(), FileDialog::kBookValue);
+
+  // The separator lies in the list's frame between the last folder and the first book.
+  Bevel* separator = dialog_->Separator();
+  ASSERT_NE(separator, nullptr);
+  EXPECT_EQ(separator->Parent(), dialog_->List()->GetScrollFrame());
+  OpenOn(dir_.path());
+  EXPECT_TRUE(separator->IsVisible());
+  EXPECT_GT(separator->GetScreenRect().origin.y, items[1]->GetScreenRect().Bottom());
+  EXPECT_LT(separator->GetScreenRect().Bottom(), items[2]->GetScreenRect().origin.y);
+
+  EXPECT_EQ(dialog_->List()->SelectedIndex(), 0);
+  EXPECT_FALSE(dialog_->AcceptButton()->IsEnabledFlag());
+}
+
+TEST_F(FileDialogTest, RootHasNoParentEntry) {
+  dialog_->ShowFolder("/");
+  ASSERT_FALSE(Captions().empty());
+  EXPECT_NE(Captions()[0], "..");
+  // Going up from the root stays there.
+  dialog_->GoUp();
+  EXPECT_EQ(dialog_->Folder(), "/");
+}
+
+TEST_F(FileDialogTest, UnreadableFolderShowsOnlyTheWayUp) {
+  dialog_->ShowFolder(dir_.file("missing").string());
+  EXPECT_EQ(Captions(), std::vector<std::string>{".."});
+  EXPECT_EQ(dialog_->Separator(), nullptr);
+  OpenOn(dir_.file("missing"));
+  // A list of one item shows it.
+  EXPECT_FALSE(Item("..")->GetScreenRect().IsEmpty());
+  TapItem(Item(".."));  // selected already: the tap flashes it
+  EXPECT_EQ(dialog_->Folder(), Folder(dir_.path()));
+}
+
+TEST_F(FileDialogTest, SelectionEnablesOpenOnlyForBooks) {
+  Touch(dir_.file("book.djvu"));
+  fs::create_directory(dir_.file("shelf"));
+  OpenOn(dir_.path());
+  TapItem(Item("book.djvu"));
+  EXPECT_TRUE(dialog_->AcceptButton()->IsEnabledFlag());
+  TapItem(Item("shelf"));
+  EXPECT_FALSE(dialog_->AcceptButton()->IsEnabledFlag());
+  EXPECT_EQ(dialog_->Folder(), Folder(dir_.path()));  // selecting does not enter
+}
+
+TEST_F(FileDialogTest, TappingTheSelectedEntryEntersGoesUpAndOpens) {
+  fs::create_directories(dir_.file("shelf/inner"));
+  Touch(dir_.file("shelf/inner/deep.djvu"));
+  OpenOn(dir_.path());
+
+  TapItem(Item("shelf"));
+  TapItem(Item("shelf"));
+  EXPECT_EQ(dialog_->Folder(), Folder(dir_.file("shelf")));
+  TapItem(Item("inner"));
+  TapItem(Item("inner"));
+  EXPECT_EQ(dialog_->Folder(), Folder(dir_.file("shelf/inner")));
+
+  // Up from two levels below: the folder one level below, with its separator.
+  TapItem(Item(".."));
+  EXPECT_EQ(dialog_->Folder(), Folder(dir_.file("shelf")));
+  TapItem(Item("inner"));
+  TapItem(Item("inner"));
+
+  TapItem(Item("deep.djvu"));
+  EXPECT_EQ(dialog_->SelectedFile(), nullptr);  // not accepted yet
+  TapItem(Item("deep.djvu"));
+  EXPECT_TRUE(dialog_->Accepted());
+  EXPECT_FALSE(dialog_->IsOpen());
+  ASSERT_NE(dialog_->SelectedFile(), nullptr);
+  EXPECT_STREQ(dialog_->SelectedFile(), "deep.djvu");
+}
+
+TEST_F(FileDialogTest, CyrillicNameShownInLatin1AndChosenWithItsBytes) {
+  const std::string name = "\xD0\x9A\xD0\xBD\xD0\xB8\xD0\xB3\xD0\xB0.djvu";
+  Touch(dir_.file(name));
+  OpenOn(dir_.path());
+  TapItem(Item("?????.djvu"));
+  TapItem(Item("?????.djvu"));
+  ASSERT_NE(dialog_->SelectedFile(), nullptr);
+  EXPECT_EQ(dialog_->SelectedFile(), name);
+  EXPECT_TRUE(fs::exists(dialog_->Folder() + dialog_->SelectedFile()));
+}
+
+TEST_F(FileDialogTest, AcceptWithoutBookGivesNothing) {
+  fs::create_directory(dir_.file("shelf"));
+  OpenOn(dir_.path());
+  dialog_->Accept();
+  EXPECT_TRUE(dialog_->Accepted());
+  EXPECT_EQ(dialog_->SelectedFile(), nullptr);
+}
+
+TEST_F(FileDialogTest, RunReturnsFolderAndNameOfTheChosenBook) {
+  Touch(dir_.file("only.djvu"));
+  // Lay the dialog out once to learn where the book's row is, then queue a tap that
+  // selects it and a second that opens it; Run fills the same list and takes them.
+  dialog_->ShowFolder(Folder(dir_.path()));
+  dialog_->Open();
+  desktop_->Update();
+  const Rect row = Item("only.djvu")->GetScreenRect();
+  dialog_->Close();
+  const int16_t x = static_cast<int16_t>(row.origin.x + 10);
+  const int16_t y = static_cast<int16_t>(row.origin.y + row.size.height / 2);
+  for (int i = 0; i < 2; ++i) {
+    desktop_->PostEvent(InputEvent::StylusDown(x, y));
+    desktop_->PostEvent(InputEvent::StylusUp(x, y));
+    for (int t = 0; t < 40; ++t) desktop_->PostEvent(InputEvent::Tick(10));
+  }
+  EXPECT_EQ(dialog_->Run(dir_.path().c_str()), Folder(dir_.path()) + "only.djvu");
+  EXPECT_FALSE(dialog_->IsOpen());
+}
+
+TEST_F(FileDialogTest, RunClosedWithoutAcceptGivesNothing) {
+  Touch(dir_.file("only.djvu"));
+  // Escape presses the cancel button.
+  desktop_->PostEvent(InputEvent::KeyDown(27));
+  desktop_->PostEvent(InputEvent::KeyUp(27));
+  EXPECT_EQ(dialog_->Run(Folder(dir_.path()).c_str()), "");
+  EXPECT_FALSE(dialog_->IsOpen());
+  EXPECT_EQ(dialog_->SelectedFile(), nullptr);
+}
+
+}  // namespace
+}  // namespace quillet
