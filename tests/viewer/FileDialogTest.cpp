@@ -2,6 +2,7 @@
 // fonts, and the dialog built from the default skin browsing fixture folders.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -132,16 +133,25 @@ TEST(FolderListingTest, FoldersThatGiveNothing) {
 }
 
 TEST(FolderListingTest, UnreadableFolderGivesNothing) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
   TempDir dir;
   ASSERT_TRUE(dir.valid());
   fs::create_directory(dir.file("locked"));
   Touch(dir.file("locked/book.djvu"));
   fs::permissions(dir.file("locked"), fs::perms::none);
-  const FolderListing listing = ListFolder(Folder(dir.file("locked")));
+  const std::string folder = Folder(dir.file("locked"));
+  // Permissions do not stop root: read it as nobody then, in a child process.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::geteuid() == 0 && ::setuid(65534) != 0) ::_exit(2);
+    const FolderListing listing = ListFolder(folder);
+    ::_exit(!listing.found_entries && listing.books.empty() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
   fs::permissions(dir.file("locked"), fs::perms::owner_all);
-  EXPECT_FALSE(listing.found_entries);
-  EXPECT_TRUE(listing.books.empty());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // --- The dialog --------------------------------------------------------------------------
