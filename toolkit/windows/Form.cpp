@@ -46,8 +46,18 @@ void Form::InitialiseForm(FormKind kind) {
 Form::~Form() {
   if (open_) RequestClose();
   if (Desktop* desktop = Desktop::Current()) {
+    // Destroyed by a handler of its own closing, the form may still be the
+    // active one and still hold screen area: both go to the forms below.
+    if (desktop->ActiveForm() == this) {
+      visible_ = false;
+      desktop->Activate(nullptr);
+    }
     desktop->RemoveForm(this);
     desktop->Calls().RemoveReferringTo(this);
+    if (visible_region_.Count() > 0) {
+      desktop->AddUpdateRegion(visible_region_);
+      desktop->ComputeVisibleRegions();
+    }
   }
   paint_list_.Clear();
   key_handlers_.Clear();
@@ -138,7 +148,9 @@ void Form::Open() {
   if (desktop) desktop->Activate(this);
   BeginUpdate();
   visible_ = true;
+  DestructionWatch watch(this);
   FireEvent(kEventShow);
+  if (watch.Destroyed()) return;
   Realign();
   Shown();
   Invalidate();
@@ -159,7 +171,9 @@ void Form::Close() {
   Desktop* desktop = Desktop::Current();
   open_ = false;
   visible_ = false;
+  DestructionWatch watch(this);
   FireEvent(kEventHide);
+  if (watch.Destroyed()) return;  // the destructor gave its area back
   Hidden();
   Invalidate();
   Realign();
@@ -222,28 +236,30 @@ Service* Form::CreateService(const char* name) {
 
 // --- Input ------------------------------------------------------------------------
 
-bool Form::KeyDown(int32_t key) {
-  if (Window* focus = focus_group_.Member())
-    if (focus->KeyDown(key)) return true;
+bool Form::OfferKey(bool (Window::*handler)(int32_t), int32_t key) {
+  // Handlers may destroy windows, this form included.
+  DestructionWatch watch(this);
+  if (Window* focus = focus_group_.Member()) {
+    const bool handled = (focus->*handler)(key);
+    if (handled || watch.Destroyed()) return handled;
+  }
   const PtrArray<Window> handlers(key_handlers_);
   for (uint16_t i = 0; i < handlers.Count(); ++i) {
-    Window* handler = handlers[i];
-    if (key_handlers_.Contains(handler) && handler->IsShowing(true) && handler->KeyDown(key))
-      return true;
+    Window* window = handlers[i];
+    // A handler destroyed by an earlier one has left the list.
+    if (!key_handlers_.Contains(window) || !window->IsShowing(true)) continue;
+    const bool handled = (window->*handler)(key);
+    if (handled || watch.Destroyed()) return handled;
   }
   return false;
 }
 
+bool Form::KeyDown(int32_t key) {
+  return OfferKey(&Window::KeyDown, key);
+}
+
 bool Form::KeyUp(int32_t key) {
-  if (Window* focus = focus_group_.Member())
-    if (focus->KeyUp(key)) return true;
-  const PtrArray<Window> handlers(key_handlers_);
-  for (uint16_t i = 0; i < handlers.Count(); ++i) {
-    Window* handler = handlers[i];
-    if (key_handlers_.Contains(handler) && handler->IsShowing(true) && handler->KeyUp(key))
-      return true;
-  }
-  return false;
+  return OfferKey(&Window::KeyUp, key);
 }
 
 bool Form::KeyChar(int32_t key) {
@@ -251,15 +267,7 @@ bool Form::KeyChar(int32_t key) {
     FocusNext();
     return true;
   }
-  if (Window* focus = focus_group_.Member())
-    if (focus->KeyChar(key)) return true;
-  const PtrArray<Window> handlers(key_handlers_);
-  for (uint16_t i = 0; i < handlers.Count(); ++i) {
-    Window* handler = handlers[i];
-    if (key_handlers_.Contains(handler) && handler->IsShowing(true) && handler->KeyChar(key))
-      return true;
-  }
-  return false;
+  return OfferKey(&Window::KeyChar, key);
 }
 
 void Form::FocusNext() {
@@ -280,7 +288,9 @@ void Form::FocusNext() {
 
 bool Form::StylusDown(const InputEvent& event) {
   if (!enabled_) return false;
+  DestructionWatch watch(this);
   if (Desktop* desktop = Desktop::Current()) desktop->Activate(this);
+  if (watch.Destroyed()) return false;
   return Frame::StylusDown(event);
 }
 

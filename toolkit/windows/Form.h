@@ -151,6 +151,9 @@ class Form : public Frame {
   void InitialiseForm(FormKind kind);
   // Gives the area (screen coordinates) to the showing transparent forms above.
   void InvalidateFormsAbove(const Rect& screen_rect);
+  // Offers key to the focus member, then to the showing key handlers, with
+  // handler (KeyDown, KeyUp or KeyChar); true when one handled it.
+  bool OfferKey(bool (Window::*handler)(int32_t), int32_t key);
   // Copies what the showing forms below show under the current clip.
   void CopyFormsBelow();
   // Clears the form and focus-group references of every descendant of frame.

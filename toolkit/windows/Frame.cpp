@@ -86,8 +86,10 @@ void Frame::Layout(LayoutItem* from) {
   layout_cursor_ = -1;
   if (client_rect_ == old_client) return;
   if (loaded_) {
+    DestructionWatch watch(this);
     ClientChanged();
-    FireEvent(kEventClientChange);
+    if (!watch.Destroyed()) FireEvent(kEventClientChange);
+    if (watch.Destroyed()) return;
   }
   if (!no_client_) return;
   Size shrunk = size_;

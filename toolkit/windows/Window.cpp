@@ -57,8 +57,18 @@ void Window::Initialise(Frame* parent) {
 }
 
 Window::~Window() {
+  for (DestructionWatch* watch = watches_; watch; watch = watch->previous_)
+    watch->destroyed_ = true;
+  watches_ = nullptr;
+  // Not visible but still placed: a service of "Hide" destroys the window in
+  // the middle of hiding it; its area and its place go back to the parent.
+  const bool hiding = !visible_ && !visible_rect_.IsEmpty();
   if (visible_ && parent_) Hide();
-  if (parent_) parent_->RemoveChild(this);
+  if (parent_) {
+    if (hiding) parent_->InvalidateRect(visible_rect_ - parent_->form_position_);
+    parent_->RemoveChild(this);
+    if (hiding && IsDocking()) parent_->Layout(nullptr);
+  }
   if (form_ && form_ != this) form_->RemoveChild(this);
   if (group_) group_->Forget(this);
   if (Desktop* desktop = Desktop::Current()) desktop->Calls().RemoveReferringTo(this);
@@ -132,8 +142,9 @@ void Window::Place(Rect& available) {
   }
   if (size_ != placed_size_) {
     placed_size_ = size_;
+    DestructionWatch watch(this);
     FireEvent(kEventResize);
-    Resized();
+    if (!watch.Destroyed()) Resized();
   }
 }
 
@@ -206,7 +217,9 @@ bool Window::Contains(const Window* window) {
 void Window::Show() {
   if (visible_) return;
   visible_ = true;
+  DestructionWatch watch(this);
   FireEvent(kEventShow);
+  if (watch.Destroyed()) return;  // a service of "Show" destroyed the window
   Realign();
   Shown();
   if (visible_rect_.IsEmpty()) return;
@@ -220,7 +233,9 @@ void Window::Show() {
 void Window::Hide() {
   if (!visible_) return;
   visible_ = false;
+  DestructionWatch watch(this);
   FireEvent(kEventHide);
+  if (watch.Destroyed()) return;  // its destructor repainted the area
   Hidden();
   if (visible_rect_.IsEmpty()) return;
   if (!IsDocking() || !parent_) {

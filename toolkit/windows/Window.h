@@ -32,6 +32,32 @@ class Timer;
 // constructor and Load or Loaded.
 class Window : public LayoutItem {
  public:
+  // Lets code that calls out of a window (handlers may destroy it) learn
+  // afterwards whether the window still exists. Watches nest; each lives on
+  // the stack of the caller.
+  //
+  //   Window::DestructionWatch watch(this);
+  //   member->KeyDown(key);
+  //   if (watch.Destroyed()) return true;  // do not touch this any more
+  class DestructionWatch {
+   public:
+    explicit DestructionWatch(Window* window) : window_(window), previous_(window->watches_) {
+      window->watches_ = this;
+    }
+    ~DestructionWatch() {
+      if (!destroyed_) window_->watches_ = previous_;
+    }
+    DestructionWatch(const DestructionWatch&) = delete;
+    DestructionWatch& operator=(const DestructionWatch&) = delete;
+    bool Destroyed() const { return destroyed_; }
+
+   private:
+    friend class Window;
+    Window* window_;
+    DestructionWatch* previous_;
+    bool destroyed_ = false;
+  };
+
   // Every constructor takes the parent first (null only for forms): it is
   // appended to parent's children and takes parent's form and client rect.
   Window(Frame* parent, Align align);
@@ -239,6 +265,7 @@ class Window : public LayoutItem {
  private:
   friend class Frame;
   friend class Form;
+  DestructionWatch* watches_ = nullptr;  // innermost first
 };
 
 }  // namespace quillet

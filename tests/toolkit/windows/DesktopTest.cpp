@@ -228,6 +228,24 @@ TEST_F(InputTest, PopupsDestroyedByAKeyHandlerPassTheKeyOn) {
   EXPECT_EQ(desktop().KeyTarget(), main_);
 }
 
+TEST_F(InputTest, KeyHandlerDestroyingItsFormEndsTheOffer) {
+  Form* dialog = new Form(FormKind::kDialog, 0, 0, 50, 50);
+  auto* closer = Make<Closer>(dialog, 0, 0, 5, 5);
+  closer->victims = {dialog};
+  Log later_log;
+  auto* later = Make<LogWindow>(dialog, 10, 0, 5, 5);
+  later->log = &later_log;
+  dialog->AddKeyHandler(closer);
+  dialog->AddKeyHandler(later);
+  dialog->Loaded();
+  dialog->Open();
+  ASSERT_EQ(desktop().ActiveForm(), dialog);
+  EXPECT_FALSE(desktop().KeyDown(13));
+  EXPECT_TRUE(later_log.empty());
+  EXPECT_EQ(desktop().Forms().Count(), 1);
+  EXPECT_EQ(desktop().ActiveForm(), main_);
+}
+
 TEST_F(InputTest, TabWalksTheFocusGroupAndWraps) {
   Window* w[4];
   for (int i = 0; i < 4; ++i) {

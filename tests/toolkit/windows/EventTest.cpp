@@ -168,6 +168,37 @@ TEST_F(EventTest, DestroyingAServiceOrEventDisconnectsIt) {
   EXPECT_TRUE(survivor.Events().IsEmpty());
 }
 
+TEST_F(EventTest, HideServiceDestroyingTheWindowOrForm) {
+  form_->Open();
+  auto* bar = Make<Window>(form_, 1, 20, alTop);
+  auto* below = Make<Window>(form_, 1, 30, alTop);
+  desktop().Update();
+  CountingService destroy_bar;
+  destroy_bar.action = [&] { delete bar; };
+  bar->FindEvent("Hide")->Connect(&destroy_bar);
+  bar->Hide();
+  EXPECT_EQ(destroy_bar.calls, 1);
+  EXPECT_EQ(below->VisibleRect(), Rect(0, 0, 240, 30));
+  ASSERT_EQ(form_->PendingPaints().Count(), 1);
+  EXPECT_EQ(form_->PendingPaints()[0]->rect, Rect(0, 0, 240, 20));
+
+  LogForm* dialog = new LogForm(FormKind::kDialog, 10, 10, 50, 50);
+  dialog->colour = 0x001F;
+  dialog->Loaded();
+  dialog->Open();
+  desktop().Update();
+  ASSERT_EQ(screen().At(20, 50), 0x001F);
+  CountingService release;
+  release.action = [&] { dialog->Release(); };
+  dialog->FindEvent("Hide")->Connect(&release);
+  dialog->Close();
+  EXPECT_EQ(release.calls, 1);
+  EXPECT_EQ(desktop().Forms().Count(), 1);
+  EXPECT_EQ(desktop().ActiveForm(), form_);
+  desktop().Update();
+  EXPECT_EQ(screen().At(20, 50), form_->colour);
+}
+
 TEST_F(EventTest, ServicePathsSplitAtTheLastDot) {
   auto* panel = Make<Frame>(form_, 0, 0, 100, 100);
   panel->SetName("Panel");
