@@ -121,6 +121,7 @@ TEST_F(BuildTest, WindowFrameAndFormKeywords) {
       "  Wide: Frame (10, 10) { .Width (70); .Align (alTop); .Border (1, 2, 3, 4); .NoClient "
       "(false); }\n"
       "  Tight: Frame (alTop) { .NoClient; .Border (2); Inner: Frame (20, 20, alTop); }\n"
+      "  Sized: Frame (10, 10) { .Width (70); .Height (15); }\n"
       "}\n");
   ASSERT_NE(form, nullptr);
   EXPECT_TRUE(form->IsModal());
@@ -132,8 +133,9 @@ TEST_F(BuildTest, WindowFrameAndFormKeywords) {
   EXPECT_FALSE(Child(form, "Gone")->IsVisible());
   EXPECT_TRUE(Child(form, "Back")->IsEnabledFlag());
   EXPECT_TRUE(Child(form, "Back")->IsVisible());
+  // Sizes written after the placement values replace theirs.
+  EXPECT_EQ(Child(form, "Sized")->WindowSize(), Size(70, 15));
   auto* wide = static_cast<Frame*>(Child(form, "Wide"));
-  // A width written after the placement values replaces theirs.
   EXPECT_EQ(wide->Alignment(), alTop);
   EXPECT_EQ(wide->Border(), Margins(1, 2, 3, 4));
   EXPECT_FALSE(wide->NoClient());
