@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/toolkit/widgets/WidgetTestSupport.h"
+#include "toolkit/graphics/OffscreenSurface.h"
 #include "toolkit/widgets/Button.h"
 #include "toolkit/widgets/CheckBox.h"
 #include "toolkit/widgets/ImageButtons.h"
@@ -228,6 +229,39 @@ TEST_F(ButtonTest, CheckBoxTogglesOnlyWhenReleasedInside) {
   // Setting the same state again fires nothing.
   check->SetChecked(false);
   EXPECT_EQ(changes->times.size(), 2u);
+}
+
+// The face's state: disabled wins over default, which wins over normal; a
+// missing state falls back to the look itself. Pressed faces are 32 darker,
+// disabled ones 64.
+TEST_F(ButtonTest, FaceStatesAndShades) {
+  Start(
+      "Main: Form (alClient) {\n"
+      "  .Style (Test);\n"
+      "  N: Button (0, 0, 40, 20) { .Class (Stated); }\n"
+      "  D: Button (50, 0, 40, 20) { .Class (Stated); .Default; }\n"
+      "  X: Button (100, 0, 40, 20) { .Class (Stated); .Default; .Disabled; }\n"
+      "  P: Button (150, 0, 40, 20) { .Class (Stated); }\n"
+      "  U: Button (0, 30, 40, 20) { .Class (Unstated); }\n"
+      "  UD: Button (50, 30, 40, 20) { .Class (Unstated); .Default; }\n"
+      "}\n");
+  Form* main = Open("Main");
+  Find<Button>("Main.P")->Press();
+  Paint();
+  struct Case {
+    const char* name;
+    Point inside;
+    Color face;
+  } cases[] = {
+      {"N", Point(20, 10), Color(0, 200, 0)},     {"D", Point(70, 10), Color(0, 0, 200)},
+      {"X", Point(120, 10), Color(136, 0, 0)},    {"P", Point(170, 10), Color(0, 168, 0)},
+      {"U", Point(20, 40), Color(100, 100, 100)}, {"UD", Point(70, 40), Color(100, 100, 100)},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(main->BackBuffer()->GetPixel(c.inside.x, c.inside.y), Color(c.face.Pixel()))
+        << c.name;
+  // The frame is in the pen colour.
+  EXPECT_EQ(main->BackBuffer()->GetPixel(0, 0), Color(Color(0, 0, 0).Pixel()));
 }
 
 // Every click starts the look's sound again from the beginning.

@@ -142,5 +142,22 @@ TEST_F(WidgetGoldenTest, HintNextToItsWindow) {
   EXPECT_TRUE(MatchesGolden(*host->backend, "widgets-hint-wrapped"));
 }
 
+// A transparent hint halfway through its fading: the form below shows
+// through both its background and its text.
+TEST_F(WidgetGoldenTest, FadingHint) {
+  Start(
+      "Main: Form (alClient) {\n"
+      "  .Style (Glass);\n"
+      "  Under: Label (10, 60, \"Text under the hint, partly covered\");\n"
+      "  Top: Label (10, 40, \"Tap for a fading hint\") { .Hint (\"Fading out over the page\"); }\n"
+      "}\n",
+      "stylus down 15 45\nstylus up 15 45\nwait 5300\n");
+  Open("Main");
+  RunUntil(5000 + 50 * 5);
+  ASSERT_NE(HintForm::Current(), nullptr);
+  ASSERT_EQ(HintForm::Current()->HintOpacity(), 255 - 6 * 20);
+  EXPECT_TRUE(MatchesGolden(*host->backend, "widgets-hint-fading"));
+}
+
 }  // namespace
 }  // namespace quillet::test

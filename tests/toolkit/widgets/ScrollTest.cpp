@@ -210,6 +210,31 @@ TEST_F(ScrollTest, BarJoinedFromItsOwnDescriptionWithASteppedFrame) {
   EXPECT_EQ(rows->ScrollOffset(), Point(0, 20));
 }
 
+// A horizontal frame measures the children docked on its left.
+TEST_F(ScrollTest, HorizontalScrollFrame) {
+  Start(
+      "Main: Form (alClient) {\n"
+      "  .Style (Test);\n"
+      "  Strip: Frame (0, 0, 100, 60) {\n"
+      "    Bar: ScrollBar (alBottom);\n"
+      "    Row: ScrollFrame { .Type (stHorizontal); .ScrollBar (Frame.Bar);\n"
+      "      A: Panel (40, 0, alLeft); S: Space (10, alLeft); B: Panel (40, 0, alLeft);\n"
+      "      C: Panel (40, 0, alLeft); Top: Panel (0, 30, alTop); }\n"
+      "  }\n"
+      "}\n");
+  Open("Main");
+  auto* row = Find<ScrollFrame>("Main.Strip.Row");
+  auto* bar = Find<ScrollBar>("Main.Strip.Bar");
+  EXPECT_EQ(row->Type(), ScrollType::kHorizontal);
+  EXPECT_FALSE(bar->Vertical());
+  EXPECT_EQ(row->ContentLength(), 130);
+  EXPECT_EQ(bar->Range(), 130);
+  EXPECT_EQ(bar->Page(), 100);
+  bar->ScrollToEnd();
+  EXPECT_EQ(row->ScrollOffset(), Point(30, 0));
+  EXPECT_EQ(Find<Window>("Main.Strip.Row.C")->FormPosition().x, 90 - 30);
+}
+
 TEST_F(ScrollTest, JoinedInCodeAndDetachedOnDestruction) {
   Start(kForms);
   Form* main = Open("Main");

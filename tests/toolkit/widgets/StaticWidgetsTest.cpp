@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/toolkit/widgets/WidgetTestSupport.h"
+#include "toolkit/graphics/Filter.h"
 #include "toolkit/graphics/Font.h"
 #include "toolkit/graphics/GraphicsRegistry.h"
 #include "toolkit/graphics/OffscreenSurface.h"
@@ -190,6 +191,43 @@ TEST_F(StaticWidgetsTest, TapsFireTheDefaultEvent) {
   EXPECT_EQ(pic->times, std::vector<uint32_t>{300});
   // A disabled window gets no stylus.
   EXPECT_TRUE(off->times.empty());
+}
+
+// The image's own filter applies; disabled, the gray filter follows it.
+TEST_F(StaticWidgetsTest, ImageFilterAndGrayWhenDisabled) {
+  Start(kForms);
+  Form* main = Open("Main");
+  auto* pic = Find<Image>("Main.Pic");
+  Filter* light = GraphicsRegistry::Current()->FilterNamed("LightFilter");
+  Filter* gray = GraphicsRegistry::PredefinedGrayFilter();
+  ASSERT_NE(light, nullptr);
+  Picture* photo = pic->GetImage();
+  auto through = [](Color c, std::initializer_list<Filter*> filters) {
+    for (Filter* f : filters) f->FilterColor(c);
+    return Color(c.Pixel());
+  };
+  struct Case {
+    Filter* filter;
+    bool enabled;
+    std::initializer_list<Filter*> chain;
+  } cases[] = {
+      {nullptr, true, {}},
+      {light, true, {light}},
+      {nullptr, false, {gray}},
+      {light, false, {light, gray}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << (c.filter ? "light" : "none") << " " << c.enabled);
+    pic->SetImageFilter(c.filter);
+    pic->SetEnabled(c.enabled);
+    Paint();
+    for (const Point& p : {Point(3, 4), Point(12, 9), Point(15, 15)})
+      EXPECT_EQ(main->BackBuffer()->GetPixel(122 + p.x, 112 + p.y),
+                through(photo->ColorAt(p.x, p.y), c.chain))
+          << p.x << "," << p.y;
+  }
+  // Nothing of the filters stays on the surface after the image.
+  EXPECT_EQ(main->BackBuffer()->GetFilter(), nullptr);
 }
 
 // A repaint of part of a tiled face continues the pattern of the whole face.

@@ -128,6 +128,9 @@ const char kSkin[] =
     "  Skinned: Button { Bitmap (ButtonFace); Height (20); Side (4); }\n"
     "  Masked: Button { Bitmap (MaskFace); Height (20); Side (4); Mask; }\n"
     "  Dotted: Label { Bitmap (Dot); }\n"
+    "  Stated: Button { BackColor (100, 100, 100); Normal { BackColor (0, 200, 0); }\n"
+    "    Default { BackColor (0, 0, 200); } Disabled { BackColor (200, 0, 0); } }\n"
+    "  Unstated: Button { BackColor (100, 100, 100); }\n"
     "  Tiled: Label { Bitmap (Photo); }\n"
     "  DotPanel: Panel { Bitmap (Dot); }\n"
     "  DotButton: Button { Bitmap (Dot); Height (1); Side (0); }\n"
@@ -146,7 +149,7 @@ const char kSkin[] =
     "  Window { Font (Sans); }\n"
     "  Form { BackColor (200, 200, 200); }\n"
     "  Label { TextColor (0, 0, 100); }\n"
-    "  Hint { Transparent; BackColor (255, 255, 200); Border (3); }\n"
+    "  Hint { Transparent; BackColor (255, 255, 200); TextColor (0, 0, 0); Border (3); }\n"
     "  Button { BackColor (230, 230, 230); }\n"
     "  ScrollBar { Size (11); }\n"
     "}\n";
