@@ -316,8 +316,7 @@ bool ComboBoxLook::SetProperty(const DescriptionNode& entry) {
     GraphicsRegistry* graphics = GraphicsRegistry::Current();
     button_bitmap_ =
         graphics ? dynamic_cast<FileBitmap*>(graphics->FindPlainBitmap(entry.Value(0))) : nullptr;
-    if (!button_bitmap_)
-      ReportSkinProblem(entry, "bitmap \"%s\" not found", entry.Value(0, ""));
+    if (!button_bitmap_) ReportSkinProblem(entry, "bitmap \"%s\" not found", entry.Value(0, ""));
   } else {
     return false;
   }

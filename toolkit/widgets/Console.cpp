@@ -136,9 +136,8 @@ void Console::MakeCaretVisible() {
   Font* font = GetFont();
   if (!font) return;
   const int available = client_rect_.Width() - font->PlainLineWidth(Prompt());
-  while (first_visible_ < caret_ &&
-         controls::PlainWidth(*font, Input() + first_visible_, caret_ - first_visible_) >=
-             available)
+  while (first_visible_ < caret_ && controls::PlainWidth(*font, Input() + first_visible_,
+                                                         caret_ - first_visible_) >= available)
     ++first_visible_;
 }
 

@@ -2,10 +2,10 @@
 
 #include "toolkit/graphics/FileBitmap.h"
 #include "toolkit/graphics/Font.h"
-#include "toolkit/graphics/Surface.h"
 #include "toolkit/graphics/GraphicsRegistry.h"
 #include "toolkit/graphics/GraphicsResource.h"
 #include "toolkit/graphics/Picture.h"
+#include "toolkit/graphics/Surface.h"
 
 namespace quillet::controls {
 

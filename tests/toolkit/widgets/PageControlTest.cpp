@@ -1,14 +1,19 @@
 // Page control with its tabs, progress bar, console.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
+#include <vector>
 
 #include "tests/toolkit/widgets/ControlsFixture.h"
 #include "toolkit/graphics/Font.h"
 #include "toolkit/graphics/Pixel565.h"
+#include "toolkit/widgets/Console.h"
 #include "toolkit/widgets/PageControl.h"
 #include "toolkit/widgets/ProgressBar.h"
 #include "toolkit/widgets/SafeFormat.h"
+#include "toolkit/widgets/ScrollBar.h"
+#include "toolkit/windows/TextService.h"
 
 namespace quillet::test {
 namespace {
@@ -24,7 +29,8 @@ const char kForms[] =
     "  }\n"
     "  Bar: ProgressBar (10, 200, 100, \"\");\n"
     "  Percent: ProgressBar (10, 230, 100);\n"
-    "}\n";
+    "}\n"
+    "Shell: Form (alClient) { .Style (System); Log: Console; }\n";
 
 Pixel565 Rgb(int r, int g, int b) {
   return Color(static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b)).Pixel();
@@ -117,6 +123,131 @@ TEST_F(PageControlTest, ProgressTextFollowsTheFormat) {
   bar->SetTotal(200);
   EXPECT_STREQ(bar->Text(), "40%");
   EXPECT_EQ(bar->FillWidth(), 20);
+}
+
+class ConsoleTest : public ControlsTest {
+ protected:
+  void SetUp() override {
+    LoadSkin(kForms);
+    if (IsSkipped()) return;
+    OpenForm("Shell");
+    console_ = Find<Console>("Shell.Log");
+    ASSERT_NE(console_, nullptr);
+    Tap(100, 100);  // the console takes the focus
+  }
+  void Type(const std::string& text) {
+    for (char c : text) Char(static_cast<uint8_t>(c));
+  }
+  void Submit(const std::string& text) {
+    Type(text);
+    KeyDown(13);
+    KeyUp(13);
+  }
+  // Pixels of the console's text colour inside the input line.
+  int InkInInputLine() {
+    desktop_->Update();
+    int w = 0, h = 0;
+    std::vector<uint16_t> screen = host_.backend->LogicalScreen(&w, &h);
+    const Rect r = console_->InputRect() + console_->GetScreenRect().origin;
+    const Pixel565 ink = Rgb(0, 220, 0);
+    int n = 0;
+    for (int y = r.Top(); y < r.Top() + r.Height(); ++y)
+      for (int x = r.Left(); x < r.Left() + r.Width(); ++x)
+        n += screen[static_cast<size_t>(y * w + x)] == ink;
+    return n;
+  }
+  Console* console_ = nullptr;
+};
+
+TEST_F(ConsoleTest, HistoryKeepsCommandsOnceAndWalksBackAndForth) {
+  // The banner is two lines, the input line one more.
+  EXPECT_EQ(console_->TotalLines(), 3);
+  Submit("one");
+  Submit("two");
+  Submit("two");
+  ASSERT_EQ(console_->History().Count(), 2);
+  EXPECT_EQ(console_->Lines().Count(), 4);
+  Type("thr");
+  KeyDown(kKeyUp);
+  EXPECT_STREQ(console_->Input(), "two");
+  KeyDown(kKeyUp);
+  EXPECT_STREQ(console_->Input(), "one");
+  EXPECT_FALSE(console_->KeyDown(kKeyUp));
+  KeyDown(kKeyDown);
+  EXPECT_STREQ(console_->Input(), "two");
+  KeyDown(kKeyDown);
+  EXPECT_STREQ(console_->Input(), "thr");
+  EXPECT_EQ(console_->Caret(), 3);
+  EXPECT_FALSE(console_->KeyDown(kKeyDown));
+}
+
+TEST_F(ConsoleTest, EditingKeysWorkOnTheInputLine) {
+  Type("abd");
+  KeyDown(kKeyLeft);
+  Type("c");
+  EXPECT_STREQ(console_->Input(), "abcd");
+  KeyDown(46);  // Delete
+  EXPECT_STREQ(console_->Input(), "abc");
+  Char(8);
+  EXPECT_STREQ(console_->Input(), "ab");
+  EXPECT_FALSE(console_->KeyDown(kKeyRight));
+  EXPECT_FALSE(console_->KeyChar(13));
+}
+
+TEST_F(ConsoleTest, PrintKeepsTheViewAtTheEndOnlyWhenItWasThere) {
+  ScrollBar* bar = console_->VerticalBar();
+  ASSERT_NE(bar, nullptr);
+  const int page = bar->Page();
+  ASSERT_GT(page, 3);
+  for (int i = 0; i < page; ++i) console_->Print("");
+  EXPECT_TRUE(bar->AtEnd());
+  const int before = console_->TotalLines();
+  console_->Print("a\nb\nc");
+  EXPECT_EQ(console_->TotalLines(), before + 3);
+  EXPECT_TRUE(bar->AtEnd());
+  EXPECT_EQ(console_->LastVisibleLine(), console_->TotalLines() - 1);
+  bar->SetPosition(0);
+  console_->Print("d");
+  EXPECT_EQ(bar->Position(), 0);
+  console_->ScrollToEnd();
+  EXPECT_TRUE(bar->AtEnd());
+}
+
+TEST_F(ConsoleTest, InputLineIsDrawnOnlyAtTheEnd) {
+  ScrollBar* bar = console_->VerticalBar();
+  ASSERT_NE(bar, nullptr);
+  for (int i = 0; i < 2 * bar->Page(); ++i) console_->Print("");
+  Type("mmm");
+  EXPECT_GT(InkInInputLine(), 0);
+  bar->SetPosition(0);
+  EXPECT_EQ(InkInInputLine(), 0);
+}
+
+// Answers every line with the line in capitals.
+class ShoutService : public TextService {
+ public:
+  ShoutService() : TextService("shout", "shout>") {}
+  void Receive(TextConnection& connection, const char* line) override {
+    std::string upper(line);
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    Send(connection, upper.c_str());
+  }
+};
+
+TEST_F(ConsoleTest, CommandsReachTheTextServices) {
+  Submit("connect nowhere");
+  EXPECT_STREQ(console_->Lines()[static_cast<uint16_t>(console_->Lines().Count() - 1)]->Text(),
+               "service not found");
+  ShoutService shout;
+  desktop_->TextServices()->AddService(&shout);
+  Submit("connect shout");
+  EXPECT_STREQ(console_->Prompt(), "shout>");
+  Submit("hello");
+  Run(20);  // the reply comes with a tick
+  EXPECT_STREQ(console_->Lines()[static_cast<uint16_t>(console_->Lines().Count() - 1)]->Text(),
+               "HELLO");
+  Submit("disconnect");
+  EXPECT_STREQ(console_->Prompt(), "");
 }
 
 TEST(SafeFormatTest, IntegersOnlyAndNeverPastTheValues) {
