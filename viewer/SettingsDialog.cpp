@@ -20,6 +20,7 @@ constexpr char kSave[] = "Save";
 constexpr char kCancel[] = "Cancel";
 constexpr char kCheckDpi[] = "CheckDPI";
 constexpr char kCheckCache[] = "CheckCache";
+constexpr char kAutoloadChanged[] = "AutoloadChanged";
 
 DropDownItem* ItemWithCaption(const ComboBox& list, const char* caption) {
   if (list.List() == nullptr || caption == nullptr) return nullptr;
@@ -67,6 +68,8 @@ SettingsDialog::SettingsDialog(const DescriptionNode& node) : Dialog(node) {
   AddService(new MemberService<SettingsDialog>(kCancel, this, &SettingsDialog::Cancel));
   AddService(new MemberService<SettingsDialog>(kCheckDpi, this, &SettingsDialog::CheckDpi));
   AddService(new MemberService<SettingsDialog>(kCheckCache, this, &SettingsDialog::CheckCache));
+  AddService(
+      new MemberService<SettingsDialog>(kAutoloadChanged, this, &SettingsDialog::AutoloadChanged));
 }
 
 SettingsDialog::~SettingsDialog() = default;
@@ -88,6 +91,7 @@ void SettingsDialog::Load(const DescriptionNode& node) {
   number_pad_ = dynamic_cast<Keyboard*>(FindWindow("NumboardFrame2", nullptr));
   if (number_pad_ != nullptr) number_pad_->Hide();
   autoload_box_ = dynamic_cast<CheckBox*>(FindWindow("AutoLoadCheck", nullptr));
+  if (autoload_box_ != nullptr) autoload_box_->ConnectDefault(FindService(kAutoloadChanged));
   ResetToDefaults();
 }
 
@@ -99,13 +103,25 @@ ComboBox* SettingsDialog::KeyList(const char* key) const {
   return nullptr;
 }
 
-void SettingsDialog::SetCommandNames(const std::vector<const char*>& names) {
+void SettingsDialog::SetCommandNames(const std::vector<std::string>& names) {
+  // The items borrow their captions: they go before the texts change.
+  for (const char* key : kKeyNames) {
+    ComboBox* list = KeyList(key);
+    if (list != nullptr && list->List() != nullptr) list->List()->Clear();
+  }
+  command_names_ = names;
   for (const char* key : kKeyNames) {
     ComboBox* list = KeyList(key);
     if (list == nullptr || list->List() == nullptr) continue;
-    list->List()->Clear();
-    for (const char* name : names) list->List()->AddItem(name, nullptr, 0);
+    for (const std::string& name : command_names_) list->List()->AddItem(name.c_str(), nullptr, 0);
   }
+  ShowBindings();
+}
+
+void SettingsDialog::UseSettings(Settings* settings) {
+  settings_ = settings != nullptr ? settings : &own_settings_;
+  if (autoload_box_ != nullptr) autoload_box_->SetChecked(settings_->autoload);
+  ShowValues();
   ShowBindings();
 }
 
@@ -120,7 +136,7 @@ const char* SettingsDialog::BoundCommand(const char* key) const {
 }
 
 void SettingsDialog::ResetToDefaults() {
-  settings_.ResetToDefaults();
+  settings_->ResetToDefaults();
   ShowValues();
   ShowBindings();
 }
@@ -128,17 +144,17 @@ void SettingsDialog::ResetToDefaults() {
 void SettingsDialog::ShowValues() {
   char text[16];
   if (dpi_field_ != nullptr) {
-    std::snprintf(text, sizeof text, "%d", static_cast<int>(settings_.preferred_dpi));
+    std::snprintf(text, sizeof text, "%d", static_cast<int>(settings_->preferred_dpi));
     dpi_field_->SetText(text);
   }
   if (cache_field_ != nullptr) {
-    std::snprintf(text, sizeof text, "%d", static_cast<int>(settings_.cache_size));
+    std::snprintf(text, sizeof text, "%d", static_cast<int>(settings_->cache_size));
     cache_field_->SetText(text);
   }
 }
 
 void SettingsDialog::ShowBindings() {
-  for (const KeyBinding& binding : settings_.Bindings()) {
+  for (const KeyBinding& binding : settings_->Bindings()) {
     ComboBox* list = KeyList(binding.key.Text());
     if (list == nullptr) continue;
     if (DropDownItem* item = ItemWithCaption(*list, binding.command.Text()))
@@ -151,7 +167,11 @@ bool SettingsDialog::NumberPadShown() const {
 }
 
 bool SettingsDialog::Autoload() const {
-  return autoload_box_ != nullptr && autoload_box_->IsChecked();
+  return autoload_box_ != nullptr ? autoload_box_->IsChecked() : settings_->autoload;
+}
+
+void SettingsDialog::AutoloadChanged() {
+  settings_->autoload = Autoload();
 }
 
 void SettingsDialog::TakeField(EditBox* field, int32_t low, int32_t high, int32_t* stored) {
@@ -169,30 +189,28 @@ void SettingsDialog::TakeField(EditBox* field, int32_t low, int32_t high, int32_
 bool SettingsDialog::Apply() {
   if (NumberPadShown()) return false;
   // Bindings whose key has no list stay as they are.
-  for (const KeyBinding& binding : settings_.Bindings()) {
+  for (const KeyBinding& binding : settings_->Bindings()) {
     const char* command = BoundCommand(binding.key.Text());
-    if (command != nullptr) settings_.Bind(binding.key.Text(), command);
+    if (command != nullptr) settings_->Bind(binding.key.Text(), command);
   }
-  TakeField(cache_field_, kMinCache, kMaxCache, &settings_.cache_size);
-  TakeField(dpi_field_, kMinDpi, kMaxDpi, &settings_.preferred_dpi);
-  if (reader_ != nullptr) reader_->SetCacheSize(settings_.cache_size);
+  TakeField(cache_field_, kMinCache, kMaxCache, &settings_->cache_size);
+  TakeField(dpi_field_, kMinDpi, kMaxDpi, &settings_->preferred_dpi);
+  if (reader_ != nullptr) reader_->SetCacheSize(settings_->cache_size);
   Close();
   return true;
 }
 
 FileReadResult SettingsDialog::ReadSettings(const char* path) {
-  settings_.autoload = Autoload();
-  const FileReadResult result = settings_.ReadSettings(path);
-  if (autoload_box_ != nullptr) autoload_box_->SetChecked(settings_.autoload);
+  const FileReadResult result = settings_->ReadSettings(path);
+  if (autoload_box_ != nullptr) autoload_box_->SetChecked(settings_->autoload);
   ShowValues();
   ShowBindings();
   return result;
 }
 
 bool SettingsDialog::WriteSettings(const char* path) const {
-  Settings written = settings_;
-  written.autoload = Autoload();
-  return written.WriteSettings(path);
+  settings_->autoload = Autoload();
+  return settings_->WriteSettings(path);
 }
 
 void SettingsDialog::HideNumberPad() {
@@ -228,8 +246,7 @@ void SettingsDialog::Default() {
 
 void SettingsDialog::Save() {
   if (!Apply()) return;
-  settings_.autoload = Autoload();
-  if (settings_path_.Text() != nullptr) settings_.WriteSettings(settings_path_.Text());
+  if (settings_path_.Text() != nullptr) WriteSettings(settings_path_.Text());
 }
 
 void SettingsDialog::Cancel() {
@@ -239,11 +256,11 @@ void SettingsDialog::Cancel() {
 }
 
 void SettingsDialog::CheckDpi() {
-  TakeField(dpi_field_, kMinDpi, kMaxDpi, &settings_.preferred_dpi);
+  TakeField(dpi_field_, kMinDpi, kMaxDpi, &settings_->preferred_dpi);
 }
 
 void SettingsDialog::CheckCache() {
-  TakeField(cache_field_, kMinCache, kMaxCache, &settings_.cache_size);
+  TakeField(cache_field_, kMinCache, kMaxCache, &settings_->cache_size);
 }
 
 }  // namespace quillet

@@ -4,10 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "toolkit/widgets/EditBox.h"
-#include "toolkit/widgets/Panel.h"
 #include "toolkit/windows/Dialog.h"
 #include "viewer/Settings.h"
 
@@ -40,12 +40,6 @@ class CacheEdit : public PadEdit {
   using PadEdit::PadEdit;
 };
 
-// The panel that holds the settings rows and the number pad.
-class PanelForKeys : public Panel {
- public:
-  using Panel::Panel;
-};
-
 class SettingsDialog : public Dialog {
  public:
   static constexpr int32_t kMinDpi = 10;
@@ -60,7 +54,8 @@ class SettingsDialog : public Dialog {
       "DownArrowS", "UpArrowS", "LeftArrowS", "RightArrowS", "ReturnS",
   };
 
-  // Registers "Accept", "Default", "Save", "Cancel", "CheckDPI", "CheckCache".
+  // Registers "Accept", "Default", "Save", "Cancel", "CheckDPI", "CheckCache" (and
+  // "AutoloadChanged", which keeps the settings' autoload flag with the box).
   explicit SettingsDialog(const DescriptionNode& node);
   ~SettingsDialog() override;
 
@@ -70,9 +65,11 @@ class SettingsDialog : public Dialog {
   // Enter hides the number pad and takes the focus; Escape also puts the stored values back.
   bool KeyUp(int32_t key) override;
 
-  // Fills every key list with names (in order; the texts must outlive the dialog) and
-  // selects the stored bindings in them.
-  void SetCommandNames(const std::vector<const char*>& names);
+  // Fills every key list with names (copied, in order) and selects the stored bindings.
+  void SetCommandNames(const std::vector<std::string>& names);
+  // Makes settings (owned by the caller, which keeps it while the dialog lives) the values
+  // the dialog edits in place of its own, and shows them. Null goes back to its own.
+  void UseSettings(Settings* settings);
   // The Reader that takes a new cache size at Apply (may be null; must outlive the dialog
   // or be cleared).
   void SetReader(Reader* reader) { reader_ = reader; }
@@ -106,10 +103,10 @@ class SettingsDialog : public Dialog {
   void Cancel();
   void CheckDpi();
   void CheckCache();
+  void AutoloadChanged();
 
-  // The settings in force; their autoload flag is the one last read or written, the box's
-  // current state is Autoload().
-  const Settings& Values() const { return settings_; }
+  // The settings in force; the autoload flag follows the box.
+  const Settings& Values() const { return *settings_; }
   bool Autoload() const;
   bool NumberPadShown() const;
 
@@ -123,7 +120,9 @@ class SettingsDialog : public Dialog {
   void HideNumberPad();
   void TakeField(EditBox* field, int32_t low, int32_t high, int32_t* stored);
 
-  Settings settings_;
+  Settings own_settings_;
+  Settings* settings_ = &own_settings_;
+  std::vector<std::string> command_names_;
   EditBox* dpi_field_ = nullptr;
   EditBox* cache_field_ = nullptr;
   Keyboard* number_pad_ = nullptr;

@@ -12,6 +12,7 @@
 #include "toolkit/runtime/FileStream.h"
 #include "toolkit/runtime/UnionVolume.h"
 #include "toolkit/widgets/Controls.h"
+#include "toolkit/widgets/Panel.h"
 #include "toolkit/widgets/WidgetClasses.h"
 #include "toolkit/windows/ClassFactory.h"
 #include "toolkit/windows/LookRegistry.h"
@@ -54,7 +55,7 @@ void DialogTest::Start(const std::string& script) {
   desktop_->RegisterFormClass(new FormFactory<SettingsDialog>("SettingsDialog"));
   desktop_->RegisterWindowClass(new WindowFactory<DPIEdit>("DPIEdit"));
   desktop_->RegisterWindowClass(new WindowFactory<CacheEdit>("CacheEdit"));
-  desktop_->RegisterWindowClass(new WindowFactory<PanelForKeys>("PanelForKeys"));
+  desktop_->RegisterWindowClass(new WindowFactory<Panel>("PanelForKeys"));
   SetDelayHook(HostDelayHook, nullptr);
   ForgetSkinReports();
 

@@ -55,7 +55,7 @@ TEST(TakeFieldNumberTest, AcceptsDecimalNumbersInRange) {
 }
 
 // The commands of the default skin, in the command table's order.
-const std::vector<const char*> kCommands = {
+const std::vector<std::string> kCommands = {
     "Open",        "PageBack",    "PrevPage",    "NextPage",    "Settings",   "PageUp",
     "PageDown",    "Reflow",      "ScrollUp",    "ScrollDown",  "ScrollLeft", "ScrollRight",
     "JumpScrollU", "JumpScrollD", "JumpScrollL", "JumpScrollR", "Fullscreen", "Landscape",
