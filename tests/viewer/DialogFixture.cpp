@@ -1,6 +1,9 @@
 #include "tests/viewer/DialogFixture.h"
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 
 #include "host/DisplayDriver.h"
 #include "tests/support/Golden.h"
@@ -117,6 +120,47 @@ void DialogTest::Run(uint32_t ms) {
 ::testing::AssertionResult DialogTest::ScreenMatches(const std::string& name) {
   desktop_->Update();
   return MatchesGolden(*host_->backend, name);
+}
+
+}  // namespace quillet::test
+
+namespace quillet::test {
+
+ViewerHome::ViewerHome() {
+  if (!dir_.valid()) return;
+  std::error_code error;
+  std::filesystem::copy_file(QUILLET_SKIN_WAD, dir_.file("Quillet.wad"), error);
+  // Readable by the user the viewer may run as.
+  std::filesystem::permissions(dir_.path(), std::filesystem::perms::all, error);
+}
+
+bool ViewerHome::Valid() const {
+  return dir_.valid() && std::filesystem::exists(dir_.file("Quillet.wad"));
+}
+
+fixture::CommandResult ViewerHome::Run(const std::vector<std::string>& script, bool as_nobody) {
+  const std::filesystem::path script_path = dir_.file("script.txt");
+  {
+    std::ofstream out(script_path);
+    for (const std::string& line : script) out << line << "\n";
+    out << "quit\n";
+  }
+  std::vector<std::string> argv;
+  if (as_nobody && ::geteuid() == 0)
+    argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  argv.insert(argv.end(), {QUILLET_VIEWER_BIN, "--headless", "--script", script_path.string(),
+                           "--home", dir_.path().string()});
+  return fixture::runCommand(argv);
+}
+
+std::vector<std::string> TapAt(int x, int y) {
+  const std::string at = std::to_string(x) + " " + std::to_string(y);
+  return {"stylus down " + at, "wait 50", "stylus up " + at, "wait 400"};
+}
+
+std::vector<std::string> PressKey(int code) {
+  return {"key down " + std::to_string(code), "wait 50", "key up " + std::to_string(code),
+          "wait 300"};
 }
 
 }  // namespace quillet::test

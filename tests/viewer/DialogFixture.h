@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/host/HostTestSupport.h"
+#include "tests/support/Command.h"
+#include "tests/support/TempDir.h"
 #include "toolkit/windows/Desktop.h"
 #include "toolkit/windows/EventSource.h"
 
@@ -58,5 +62,30 @@ class DialogTest : public ::testing::Test {
   std::unique_ptr<UnionVolume> skin_;
   std::vector<Form*> forms_;
 };
+
+}  // namespace quillet::test
+
+namespace quillet::test {
+
+// The viewer program run headless in a program folder of its own (the default skin copied
+// in), from a script of input lines.
+class ViewerHome {
+ public:
+  ViewerHome();
+  bool Valid() const;
+  const std::filesystem::path& Path() const { return dir_.path(); }
+  std::filesystem::path File(const std::string& name) const { return dir_.file(name); }
+  // Runs the viewer on script (the lines of a headless script; "quit" is added) and returns
+  // what it gave back. as_nobody runs it as user 65534 when the tests run as root.
+  fixture::CommandResult Run(const std::vector<std::string>& script, bool as_nobody = false);
+
+ private:
+  fixture::TempDir dir_;
+};
+
+// Script lines for a stylus tap at (x, y) that the desktop sees as a single tap.
+std::vector<std::string> TapAt(int x, int y);
+// Script lines that press and release key code.
+std::vector<std::string> PressKey(int code);
 
 }  // namespace quillet::test

@@ -12,14 +12,19 @@
 #include <string>
 #include <vector>
 
+#include "host/ScreenshotPng.h"
+#include "tests/support/DjvuFixture.h"
+#include "tests/support/Golden.h"
 #include "tests/support/TempDir.h"
 #include "tests/viewer/DialogFixture.h"
+#include "tests/viewer/ViewerTestSupport.h"
 #include "toolkit/widgets/Button.h"
 #include "toolkit/widgets/ListBox.h"
 #include "toolkit/widgets/Panel.h"
 #include "toolkit/widgets/ScrollFrame.h"
 #include "viewer/FileDialog.h"
 #include "viewer/FolderListing.h"
+#include "viewer/History.h"
 
 namespace quillet {
 namespace {
@@ -336,6 +341,158 @@ TEST_F(FileDialogTest, RunClosedWithoutAcceptGivesNothing) {
   EXPECT_EQ(dialog_->Run(Folder(dir_.path()).c_str()), "");
   EXPECT_FALSE(dialog_->IsOpen());
   EXPECT_EQ(dialog_->SelectedFile(), nullptr);
+}
+
+// --- The viewer program ------------------------------------------------------------------
+
+// Where the default skin puts things on the upright screen.
+constexpr int kOpenIconX = 12, kIconY = 305;
+constexpr int kCancelX = 130, kButtonY = 300;
+// Centre rows of the list: ".." first, the separator (2 pixels) after the folders.
+int RowY(int row, int folders) {
+  constexpr int kFirst = 41, kHeight = 22;
+  return kFirst + kHeight * row + (row > folders ? 2 : 0);
+}
+
+class FileDialogRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(QUILLET_VIEWER_BIN)) GTEST_SKIP() << "the viewer was not built";
+    ASSERT_TRUE(home_.Valid());
+  }
+  // A one-page book at path.
+  static void MakeBook(const fs::path& path) {
+    fixture::PageSpec page;
+    page.width = 300;
+    page.height = 400;
+    page.dpi = 100;
+    page.ink.push_back({30, 30, 270, 80});
+    const fixture::Status made = fixture::writePage(path, page);
+    ASSERT_TRUE(made) << made.message;
+  }
+  void StartIn(const fs::path& folder) {
+    ASSERT_TRUE(test::WriteFile(home_.File("Quillet.ini"), "LastDir {" + Folder(folder) + "}\n"));
+  }
+  // Taps the Open icon, then the given row twice (select, then open or enter).
+  static void OpenRow(std::vector<std::string>& script, int row, int folders) {
+    Add(script, test::TapAt(kOpenIconX, kIconY));
+    Add(script, test::TapAt(60, RowY(row, folders)));
+    Add(script, test::TapAt(60, RowY(row, folders)));
+  }
+  static void Add(std::vector<std::string>& script, const std::vector<std::string>& lines) {
+    script.insert(script.end(), lines.begin(), lines.end());
+  }
+  void RunOk(const std::vector<std::string>& script, bool as_nobody = false) {
+    const fixture::CommandResult result = home_.Run(script, as_nobody);
+    ASSERT_TRUE(result.ok()) << result.exitCode << " " << result.err;
+  }
+  HistoryList History() {
+    HistoryList history;
+    EXPECT_EQ(history.ReadHistory(home_.File("Quillet.ini").c_str()), FileReadResult::kRead);
+    return history;
+  }
+  ::testing::AssertionResult Shot(const std::string& name) {
+    std::vector<uint16_t> pixels;
+    int width = 0, height = 0;
+    if (!ReadScreenshotPng(home_.File(name + ".png").string(), &pixels, &width, &height))
+      return ::testing::AssertionFailure() << "no screenshot " << name;
+    return MatchesGolden(pixels, width, height, name);
+  }
+
+  test::ViewerHome home_;
+};
+
+TEST_F(FileDialogRunTest, ListsOnlyTheLongerDjvuNamesAndOpensThem) {
+  const fs::path books = home_.File("books");
+  fs::create_directory(books);
+  Touch(books / "notes.txt");
+  for (const char* name : {"a.djv", "BOOK.DJVU", "story.djv"}) MakeBook(books / name);
+  StartIn(books);
+  std::vector<std::string> script;
+  OpenRow(script, 1, 0);
+  OpenRow(script, 2, 0);
+  OpenRow(script, 3, 0);  // nothing there: the dialog stays until cancelled
+  Add(script, test::TapAt(kCancelX, kButtonY));
+  RunOk(script);
+
+  const HistoryList history = History();
+  std::set<std::string> opened;
+  for (const auto& record : history.Records()) {
+    opened.insert(record->name.Text());
+    EXPECT_EQ(std::string(record->path.Text()), Folder(books) + record->name.Text());
+    EXPECT_EQ(record->max_page, 1);
+  }
+  EXPECT_EQ(opened, (std::set<std::string>{"BOOK.DJVU", "story.djv"}));
+  ASSERT_NE(history.LastDir().Text(), nullptr);
+  EXPECT_EQ(std::string(history.LastDir().Text()), Folder(books));
+}
+
+TEST_F(FileDialogRunTest, EntersFoldersGoesUpAndOpensByTappingTheSelection) {
+  const fs::path top = home_.File("top");
+  fs::create_directories(top / "mid");
+  MakeBook(top / "mid" / "deep.djvu");
+  StartIn(top / "mid");
+  std::vector<std::string> script;
+  Add(script, test::TapAt(kOpenIconX, kIconY));
+  Add(script, test::TapAt(60, RowY(0, 0)));  // ".." is selected: one tap goes up
+  Add(script, {"screenshot " + home_.File("dialogs-file-folders.png").string()});
+  Add(script, test::TapAt(60, RowY(1, 1)));  // select "mid"
+  Add(script, test::TapAt(60, RowY(1, 1)));  // and enter it
+  Add(script, test::TapAt(60, RowY(1, 0)));  // select the book
+  Add(script, test::TapAt(60, RowY(1, 0)));  // and open it
+  RunOk(script);
+
+  EXPECT_TRUE(Shot("dialogs-file-folders"));
+  const HistoryList history = History();
+  ASSERT_EQ(history.Records().size(), 1u);
+  EXPECT_EQ(std::string(history.Records()[0]->path.Text()), Folder(top / "mid") + "deep.djvu");
+  EXPECT_EQ(std::string(history.LastDir().Text()), Folder(top / "mid"));
+}
+
+TEST_F(FileDialogRunTest, CyrillicNameListedAndOpened) {
+  const fs::path shelf = home_.File("shelf");
+  fs::create_directory(shelf);
+  const std::string name = "\xD0\x9A\xD0\xBD\xD0\xB8\xD0\xB3\xD0\xB0.djvu";
+  MakeBook(shelf / name);
+  StartIn(shelf);
+  std::vector<std::string> script;
+  Add(script, test::TapAt(kOpenIconX, kIconY));
+  Add(script, test::TapAt(60, RowY(1, 0)));
+  Add(script, {"screenshot " + home_.File("dialogs-file-cyrillic.png").string()});
+  Add(script, test::TapAt(60, RowY(1, 0)));
+  RunOk(script);
+
+  EXPECT_TRUE(Shot("dialogs-file-cyrillic"));
+  const HistoryList history = History();
+  ASSERT_EQ(history.Records().size(), 1u);
+  EXPECT_EQ(std::string(history.Records()[0]->name.Text()), name);
+  EXPECT_EQ(std::string(history.Records()[0]->path.Text()), Folder(shelf) + name);
+  EXPECT_EQ(history.Records()[0]->max_page, 1);
+}
+
+TEST_F(FileDialogRunTest, UnreadableFolderListedEmpty) {
+  const fs::path locked = home_.File("locked");
+  fs::create_directory(locked);
+  MakeBook(locked / "hidden.djvu");
+  fs::permissions(locked, fs::perms::none);
+  StartIn(locked);
+  std::vector<std::string> script;
+  Add(script, test::TapAt(kOpenIconX, kIconY));
+  Add(script, {"screenshot " + home_.File("dialogs-file-unreadable.png").string()});
+  Add(script, test::TapAt(60, RowY(0, 0)));  // up, to the program folder
+  Add(script, {"screenshot " + home_.File("up.png").string()});
+  Add(script, test::TapAt(kCancelX, kButtonY));
+  // Permissions do not stop root: the viewer runs as nobody then.
+  RunOk(script, true);
+  fs::permissions(locked, fs::perms::owner_all);
+
+  EXPECT_TRUE(Shot("dialogs-file-unreadable"));
+  // Going up left the empty listing: the program folder shows its folders.
+  std::vector<uint16_t> unreadable, up;
+  int w = 0, h = 0;
+  ASSERT_TRUE(ReadScreenshotPng(home_.File("dialogs-file-unreadable.png"), &unreadable, &w, &h));
+  ASSERT_TRUE(ReadScreenshotPng(home_.File("up.png"), &up, &w, &h));
+  EXPECT_NE(unreadable, up);
 }
 
 }  // namespace
