@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "engine/PageCache.h"
+#include "host/ScreenshotPng.h"
 #include "tests/support/DjvuFixture.h"
+#include "tests/support/Golden.h"
 #include "tests/support/TempDir.h"
 #include "tests/viewer/DialogFixture.h"
 #include "tests/viewer/ViewerTestSupport.h"
@@ -287,6 +290,128 @@ TEST_F(SettingsDialogTest, ReadingAFileShowsItsBindingsAndKeepsUnknownKeys) {
   EXPECT_NE(text->find("Key Return Open\n"), std::string::npos) << *text;
   EXPECT_NE(text->find("Key Jog Reflow\n"), std::string::npos) << *text;
   EXPECT_LT(text->find("Key Return Open\n"), text->find("Key DownArrowS "));
+}
+
+// --- The viewer program ------------------------------------------------------------------
+
+// Where the default skin puts things on the upright screen.
+constexpr int kSettingsIconX = 175, kIconY = 305;
+constexpr int kDefaultsX = 38, kCancelX = 104, kSaveX = 160, kButtonY = 300;
+constexpr int kFieldX = 120, kDpiY = 216, kCacheY = 240;
+// Number pad keys (the pad shows over the key lists while a field has the focus).
+const std::map<char, std::pair<int, int>> kPad = {
+    {'1', {128, 44}},  {'2', {168, 44}},  {'3', {208, 44}},  {'4', {128, 72}},
+    {'5', {168, 72}},  {'6', {208, 72}},  {'7', {128, 100}}, {'8', {168, 100}},
+    {'9', {208, 100}}, {'<', {128, 128}}, {'0', {168, 128}}, {'=', {208, 128}},
+};
+
+class SettingsDialogRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(QUILLET_VIEWER_BIN)) GTEST_SKIP() << "the viewer was not built";
+    ASSERT_TRUE(home_.Valid());
+  }
+  void Add(const std::vector<std::string>& lines) {
+    script_.insert(script_.end(), lines.begin(), lines.end());
+  }
+  void Tap(int x, int y) { Add(test::TapAt(x, y)); }
+  // Taps the field, clears it with the pad's delete key and types keys ('<' delete, '='
+  // the pad's OK key).
+  void Type(int field_y, int old_length, const std::string& keys) {
+    Tap(kFieldX + 18, field_y);  // right of the text: the caret goes to its end
+    for (int i = 0; i < old_length; ++i) Tap(kPad.at('<').first, kPad.at('<').second);
+    for (char key : keys) Tap(kPad.at(key).first, kPad.at(key).second);
+  }
+  void Shot(const std::string& name) { Add({"screenshot " + home_.File(name + ".png").string()}); }
+  ::testing::AssertionResult Matches(const std::string& name) {
+    std::vector<uint16_t> pixels;
+    int width = 0, height = 0;
+    if (!ReadScreenshotPng(home_.File(name + ".png").string(), &pixels, &width, &height))
+      return ::testing::AssertionFailure() << "no screenshot " << name;
+    return MatchesGolden(pixels, width, height, name);
+  }
+  void RunOk() {
+    const fixture::CommandResult result = home_.Run(script_);
+    ASSERT_TRUE(result.ok()) << result.exitCode << " " << result.err;
+  }
+  std::string Saved() { return ReadFile(home_.File("Quillet.cfg")).value_or("(none)"); }
+
+  test::ViewerHome home_;
+  std::vector<std::string> script_;
+};
+
+// The file a default Settings value writes, with one binding changed.
+std::string DefaultFile(const std::string& return_command = "Reflow", int cache = 10,
+                        const char* autoload = "false") {
+  return "Key DownArrow PageDown\nKey UpArrow PageUp\nKey LeftArrow PrevPage\n"
+         "Key RightArrow NextPage\nKey Return " +
+         return_command +
+         "\nKey DownArrowS ScrollDown\nKey UpArrowS ScrollUp\n"
+         "Key LeftArrowS JumpScrollL\nKey RightArrowS JumpScrollR\nKey ReturnS Reflow\n"
+         "PrefferedDPI 100\nCacheSize " +
+         std::to_string(cache) + "\nAutoload " + autoload;
+}
+
+TEST_F(SettingsDialogRunTest, ReturnBoundToOpenRunsTheFileDialogAndIsSavedInPlace) {
+  ASSERT_TRUE(WriteFile(home_.File("Quillet.cfg"), "Key Return Open"));
+  Add(test::PressKey(13));
+  Shot("return");
+  Tap(104, 300);  // the file dialog's Cancel
+  Tap(kSettingsIconX, kIconY);
+  Shot("dialogs-settings-return-open");
+  Tap(kSaveX, kButtonY);
+  RunOk();
+  EXPECT_TRUE(Matches("dialogs-settings-return-open"));
+  EXPECT_EQ(Saved(), DefaultFile("Open"));
+  // The action key brought up the file dialog (its title bar over the main form's).
+  std::vector<uint16_t> pixels;
+  int width = 0, height = 0;
+  ASSERT_TRUE(ReadScreenshotPng(home_.File("return.png").string(), &pixels, &width, &height));
+  EXPECT_TRUE(MatchesGolden(pixels, width, height, "dialogs-file-from-return"));
+}
+
+TEST_F(SettingsDialogRunTest, ResolutionOf600RefusedAndCacheOf25Saved) {
+  Tap(kSettingsIconX, kIconY);
+  Type(kDpiY, 3, "600");
+  Shot("dialogs-settings-pad");
+  Tap(kPad.at('=').first, kPad.at('=').second);
+  Type(kCacheY, 2, "25=");
+  Shot("dialogs-settings-values");
+  Tap(kSaveX, kButtonY);
+  RunOk();
+  EXPECT_TRUE(Matches("dialogs-settings-pad"));
+  EXPECT_TRUE(Matches("dialogs-settings-values"));
+  EXPECT_EQ(Saved(), DefaultFile("Reflow", 25));
+}
+
+TEST_F(SettingsDialogRunTest, DefaultThenCancelLeavesTheFileAndKeepsTheDefaults) {
+  const std::string file = "Key Return Open\nPrefferedDPI 150\nCacheSize 20\nAutoload true";
+  ASSERT_TRUE(WriteFile(home_.File("Quillet.cfg"), file));
+  Tap(kSettingsIconX, kIconY);
+  Tap(kDefaultsX, kButtonY);
+  Tap(kCancelX, kButtonY);
+  Add({"wait 500"});
+  Add(test::PressKey(13));  // the default binding toggles reflow: no file dialog
+  Shot("after");
+  RunOk();
+  EXPECT_EQ(Saved(), file);
+  // Had Cancel brought "Open" back, the action key would have shown the file dialog.
+  std::vector<uint16_t> after, dialog;
+  int width = 0, height = 0;
+  ASSERT_TRUE(ReadScreenshotPng(home_.File("after.png").string(), &after, &width, &height));
+  ASSERT_TRUE(ReadScreenshotPng(GoldenFolder() + "/dialogs-file-from-return.png", &dialog, &width,
+                                &height));
+  EXPECT_NE(after, dialog);
+
+  // Saving after Default and Cancel writes the defaults; the autoload box kept its state.
+  script_.clear();
+  Tap(kSettingsIconX, kIconY);
+  Tap(kDefaultsX, kButtonY);
+  Tap(kCancelX, kButtonY);
+  Tap(kSettingsIconX, kIconY);
+  Tap(kSaveX, kButtonY);
+  RunOk();
+  EXPECT_EQ(Saved(), DefaultFile("Reflow", 10, "true"));
 }
 
 }  // namespace
