@@ -25,7 +25,8 @@ Keyboard::Keyboard(Frame* parent, int x, int y, int width, int height)
 }
 
 Keyboard::~Keyboard() {
-  if (handler_form_) handler_form_->RemoveKeyHandler(this);
+  // A form being destroyed has already cleared form_ and its own key handlers.
+  if (handler_form_ && handler_form_ == form_) handler_form_->RemoveKeyHandler(this);
 }
 
 void Keyboard::SetPlacement(const DescriptionNode& node) {
