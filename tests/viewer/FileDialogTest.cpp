@@ -211,6 +211,7 @@ TEST_F(FileDialogTest, ListsParentFoldersSeparatorThenBooks) {
   fs::create_directory(dir_.file("shelf"));
   dialog_->ShowFolder(dir_.path().string());  // no separator at the end
   EXPECT_EQ(dialog_->Folder(), Folder(dir_.path()));
+  OpenOn(dir_.path());
 
   const std::vector<std::string> captions = Captions();
   ASSERT_EQ(captions.size(), 4u);
@@ -227,7 +228,6 @@ TEST_F(FileDialogTest, ListsParentFoldersSeparatorThenBooks) {
   Bevel* separator = dialog_->Separator();
   ASSERT_NE(separator, nullptr);
   EXPECT_EQ(separator->Parent(), dialog_->List()->GetScrollFrame());
-  OpenOn(dir_.path());
   EXPECT_TRUE(separator->IsVisible());
   EXPECT_GT(separator->GetScreenRect().origin.y, items[1]->GetScreenRect().Bottom());
   EXPECT_LT(separator->GetScreenRect().Bottom(), items[2]->GetScreenRect().origin.y);
