@@ -495,5 +495,35 @@ TEST_F(FileDialogRunTest, UnreadableFolderListedEmpty) {
   EXPECT_NE(unreadable, up);
 }
 
+TEST_F(FileDialogRunTest, RecentFilesNewestFirstShownInLatin1AndOpened) {
+  const fs::path shelf = home_.File("shelf");
+  fs::create_directory(shelf);
+  const std::string cyrillic = "\xD0\x9A\xD0\xBD\xD0\xB8\xD0\xB3\xD0\xB0.djvu";
+  MakeBook(shelf / "story.djv");
+  MakeBook(shelf / cyrillic);
+  // Two records, oldest first, as a hand-written file with no resolution of their own.
+  std::string records;
+  for (const std::string& name : {std::string("story.djv"), cyrillic}) {
+    records += "DjVuDoc {\n\tName {" + name + "}\n\tPath {" + Folder(shelf) + name +
+               "}\n\tMaxPage 1\n\tMaxDPI 0\n\tLookDPI 100\n\tCurrentPage 0\n\tReflow 0\n"
+               "\tUpMarker -1\n\tDownMarker -1\n}\n\n";
+  }
+  ASSERT_TRUE(test::WriteFile(home_.File("Quillet.ini"), records));
+  std::vector<std::string> script;
+  Add(script, test::TapAt(120, 160));  // the field menu
+  Add(script, test::TapAt(50, 233));   // "Recent files..."
+  Add(script, {"screenshot " + home_.File("dialogs-recent-files.png").string()});
+  Add(script, test::TapAt(35, 233));  // the newest
+  RunOk(script);
+
+  EXPECT_TRUE(Shot("dialogs-recent-files"));
+  // The newest record was opened: it now holds the page's own resolution and is newest.
+  const HistoryList history = History();
+  ASSERT_EQ(history.Records().size(), 2u);
+  EXPECT_EQ(std::string(history.Records()[1]->name.Text()), cyrillic);
+  EXPECT_GT(history.Records()[1]->max_dpi, 0);
+  EXPECT_EQ(history.Records()[0]->max_dpi, 0);
+}
+
 }  // namespace
 }  // namespace quillet
