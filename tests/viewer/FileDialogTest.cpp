@@ -525,5 +525,29 @@ TEST_F(FileDialogRunTest, RecentFilesNewestFirstShownInLatin1AndOpened) {
   EXPECT_EQ(history.Records()[0]->max_dpi, 0);
 }
 
+TEST_F(FileDialogRunTest, DialogsFillTheTurnedScreen) {
+  const fs::path shelf = home_.File("shelf");
+  fs::create_directories(shelf / "inner");
+  MakeBook(shelf / "turned.djvu");
+  StartIn(shelf);
+  // Turned, a logical point (x, y) lies at panel point (y, 319 - x).
+  const auto turned_tap = [](int x, int y) { return test::TapAt(y, 319 - x); };
+  std::vector<std::string> script;
+  Add(script, test::TapAt(152, 305));  // the Landscape icon
+  Add(script, turned_tap(kOpenIconX, 225));
+  Add(script, {"screenshot " + home_.File("dialogs-file-landscape.png").string()});
+  Add(script, turned_tap(100, 41 + 2 * 22 + 2));  // the book: select
+  Add(script, turned_tap(100, 41 + 2 * 22 + 2));  // and open
+  Add(script, turned_tap(175, 225));              // the Settings icon
+  Add(script, {"screenshot " + home_.File("dialogs-settings-landscape.png").string()});
+  RunOk(script);
+
+  EXPECT_TRUE(Shot("dialogs-file-landscape"));
+  EXPECT_TRUE(Shot("dialogs-settings-landscape"));
+  const HistoryList history = History();
+  ASSERT_EQ(history.Records().size(), 1u);
+  EXPECT_EQ(std::string(history.Records()[0]->name.Text()), "turned.djvu");
+}
+
 }  // namespace
 }  // namespace quillet
