@@ -110,8 +110,11 @@ void Image::Draw() {
 }
 
 bool Image::StylusDown(const InputEvent& event) {
-  if (HintText() && !HoldOnly()) return HintWindow::StylusDown(event);
-  return FireEvent(nullptr);
+  // The hint (when it shows at the stylus down) comes first; the default
+  // event fires either way.
+  const bool hinted = HintWindow::StylusDown(event);
+  const bool fired = FireEvent(nullptr);
+  return hinted || fired;
 }
 
 }  // namespace quillet

@@ -9,7 +9,8 @@ class Filter;
 class Picture;
 
 // Sizes itself to its bitmap plus the frame in the dimensions its placement
-// left at 0. A tap fires the default event, or shows the hint.
+// left at 0. A tap shows the hint (unless it waits for a hold) and fires the
+// default event.
 class Image : public HintWindow {
  public:
   // Size from the bitmap (borrowed, may be null).
@@ -26,7 +27,8 @@ class Image : public HintWindow {
   // Adds "FrameWidth".
   bool SetProperty(const DescriptionNode& node) override;
   void Draw() override;
-  // The default event, or the hint when it shows at the stylus down.
+  // Shows the hint when it shows at the stylus down, then fires the default
+  // event; handled when the hint showed or the event reached a service.
   bool StylusDown(const InputEvent& event) override;
 
   // bitmap borrowed; AutoSize, Invalidate.

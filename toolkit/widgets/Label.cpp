@@ -1,9 +1,5 @@
 #include "toolkit/widgets/Label.h"
 
-#include <cstdarg>
-#include <cstdio>
-#include <vector>
-
 #include "toolkit/graphics/FileBitmap.h"
 #include "toolkit/graphics/Font.h"
 #include "toolkit/graphics/GraphicsRegistry.h"
@@ -104,8 +100,11 @@ void Label::LookChanged() {
 }
 
 bool Label::StylusDown(const InputEvent& event) {
-  if (HintText() && !HoldOnly()) return HintWindow::StylusDown(event);
-  return FireEvent(nullptr);
+  // The hint (when it shows at the stylus down) comes first; the default
+  // event fires either way.
+  const bool hinted = HintWindow::StylusDown(event);
+  const bool fired = FireEvent(nullptr);
+  return hinted || fired;
 }
 
 void Label::StoreOwned(const std::string& text) {
@@ -126,23 +125,10 @@ void Label::SetCaption(const char* text) {
   CaptionChanged();
 }
 
-void Label::FormatCaption(const char* format, ...) {
+void Label::FormatCaptionArgs(const char* format, const CaptionArg* args, size_t count) {
   // The format may be the owned caption itself: format from a copy.
   const std::string pattern = format ? format : (caption_ ? caption_ : "");
-  va_list args;
-  va_start(args, format);
-  va_list again;
-  va_copy(again, args);
-  const int length = std::vsnprintf(nullptr, 0, pattern.c_str(), args);
-  va_end(args);
-  std::string text;
-  if (length > 0) {
-    std::vector<char> buffer(static_cast<size_t>(length) + 1);
-    std::vsnprintf(buffer.data(), buffer.size(), pattern.c_str(), again);
-    text.assign(buffer.data(), static_cast<size_t>(length));
-  }
-  va_end(again);
-  StoreOwned(text);
+  StoreOwned(FormatCaptionText(pattern.c_str(), args, count));
   AutoSize();
   Invalidate();
 }

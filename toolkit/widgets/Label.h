@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "toolkit/widgets/CaptionFormat.h"
 #include "toolkit/windows/HintWindow.h"
 #include "toolkit/windows/Look.h"
 
@@ -13,8 +14,8 @@ class Picture;
 
 // Shows its owned caption when that is not empty, else the window caption.
 // Sizes itself to its text in the dimensions its placement left at 0 (not
-// along the axis its docking alignment fixes). A tap fires the default event,
-// or shows the hint.
+// along the axis its docking alignment fixes). A tap shows the hint (unless
+// it waits for a hold) and fires the default event.
 class Label : public HintWindow {
  public:
   // caption is borrowed; width or height 0 sizes that dimension to the text.
@@ -33,15 +34,23 @@ class Label : public HintWindow {
   // AutoSize, then Invalidate.
   void CaptionChanged() override;
   void LookChanged() override;
-  // The default event, or the hint when it shows at the stylus down.
+  // Shows the hint when it shows at the stylus down, then fires the default
+  // event; handled when the hint showed or the event reached a service.
   bool StylusDown(const InputEvent& event) override;
 
   // Owning the caption: copies text into the owned caption. Otherwise text
   // is borrowed as the window caption.
   void SetCaption(const char* text);
   // printf-style into the owned caption; a null format formats with the
-  // current caption as the format. Then AutoSize and Invalidate.
-  void FormatCaption(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // current caption (a description's text) as the format. Integers and texts
+  // only, checked against the format (CaptionFormat.h). Then AutoSize and
+  // Invalidate.
+  template <typename... Args>
+  void FormatCaption(const char* format, const Args&... args) {
+    const CaptionArg list[] = {CaptionArg(args)..., CaptionArg(0)};
+    FormatCaptionArgs(format, list, sizeof...(Args));
+  }
+  void FormatCaptionArgs(const char* format, const CaptionArg* args, size_t count);
   // Icon borrowed from the graphics registry (may be null).
   void SetIcon(Picture* icon);
   void SetTextAlign(TextAlign alignment);

@@ -121,11 +121,14 @@ TEST_F(HintTest, TapsReplaceOrRemoveTheHint) {
         "stylus down 15 120\nstylus up 15 120\nwait 300\n");
   Open("Main");
   TimeLog* plain = LogClicks("Main.Plain");
+  TimeLog* word = LogClicks("Main.Word");
   RunUntil(300);
   ASSERT_NE(HintForm::Current(), nullptr);
   RunUntil(600);
   ASSERT_NE(HintForm::Current(), nullptr);
   EXPECT_EQ(HintForm::CurrentOwner(), Find<Window>("Main.Word"));
+  // The tap that showed the hint also fired the label's default event.
+  EXPECT_EQ(word->times, std::vector<uint32_t>{300});
   int hints = 0;
   for (uint16_t i = 0; i < desktop->Forms().Count(); ++i)
     hints += dynamic_cast<HintForm*>(desktop->Forms()[i]) != nullptr;

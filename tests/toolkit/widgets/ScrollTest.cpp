@@ -194,6 +194,28 @@ TEST_F(ScrollTest, ScrollFrameFollowsItsContent) {
   EXPECT_TRUE(bar->IsVisible());
 }
 
+// A vertical bar pages and drags along y, and its frame follows.
+TEST_F(ScrollTest, VerticalBarDrivesItsFrame) {
+  Start(kForms,
+        "stylus down 92 120\nstylus up 92 120\nwait 300\n"
+        "stylus down 92 84\nwait 10\nstylus move 92 60\nwait 10\nstylus up 92 60\nwait 10\n");
+  Open("Main");
+  auto* bar = Find<ScrollBar>("Main.List.VBar");
+  auto* items = Find<ScrollFrame>("Main.List.Items");
+  EXPECT_EQ(bar->TrackLength(), 70);
+  EXPECT_EQ(bar->ThumbLength(), 100 * 70 / 150);
+  RunUntil(300);
+  EXPECT_EQ(bar->Position(), 50);
+  EXPECT_EQ(bar->ThumbOffset(), 15 + 50 * (70 - 46) / 50);
+  EXPECT_EQ(items->ScrollOffset(), Point(0, 50));
+  RunUntil(310);
+  EXPECT_TRUE(bar->Dragging());
+  RunUntil(330);
+  EXPECT_EQ(bar->ThumbOffset(), 15);
+  EXPECT_EQ(bar->Position(), 0);
+  EXPECT_EQ(items->ScrollOffset(), Point(0, 0));
+}
+
 // The bar names its frame (declared before it); step 10 pixels per unit.
 TEST_F(ScrollTest, BarJoinedFromItsOwnDescriptionWithASteppedFrame) {
   Start(kForms);

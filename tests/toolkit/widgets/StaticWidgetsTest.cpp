@@ -121,6 +121,11 @@ TEST_F(StaticWidgetsTest, FormatCaptionFromTheTemplate) {
   empty->FormatCaption(nullptr, 50);
   EXPECT_STREQ(empty->DisplayText(), "50%");
   EXPECT_STREQ(empty->Caption(), "50%");
+  // A template from a skin that asks for more, or other, than the program
+  // passes shows those directives as written.
+  empty->SetCaption("%s at %d%n");
+  empty->FormatCaption(nullptr, 7);
+  EXPECT_STREQ(empty->DisplayText(), "%s at 7%n");
 }
 
 TEST_F(StaticWidgetsTest, BevelsImagesAndPanels) {
