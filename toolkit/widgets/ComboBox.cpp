@@ -200,9 +200,11 @@ bool DropDownItem::StylusDown(const InputEvent&) {
 bool DropDownItem::StylusUp(const InputEvent& event) {
   if (!controls::PointInside(*this, event.Position()) || !list_) return true;
   DropDownList* list = list_;
+  // The combo box's selection handler may clear or refill the list.
+  DestructionWatch watch(this);
   if (list->combo_) list->combo_->SetSelection(this);
   list->Close();
-  FireEvent(nullptr);
+  if (!watch.Destroyed()) FireEvent(nullptr);
   return true;
 }
 
@@ -328,7 +330,7 @@ void ComboBoxLook::Paint(Window& window) {
   auto* combo = dynamic_cast<ComboBox*>(&window);
   if (!surface || !combo) return;
   if (auto* bitmap = dynamic_cast<FileBitmap*>(CurrentState().Bitmap()))
-    bitmap->DrawNinePart(Rect(window.WindowSize()), Bevel());
+    DrawNinePartVisible(*bitmap, Rect(window.WindowSize()), Bevel());
   else
     Look::Paint(window);
   DropDownItem* item = combo->Selection();

@@ -27,7 +27,8 @@ class MainForm : public Form {
 // Plain colours: white forms, black text, light gray controls.
 const char kBaseSkin[] =
     "Fonts: GraphicsSet (fonts) { Sans: SmoothFont { Bitmap: PortableNG (sans12.png); } }\n"
-    "Pictures: GraphicsSet { Drop: PortableNG (drop.png); Box: PortableNG (box.png); }\n"
+    "Pictures: GraphicsSet { Drop: PortableNG (drop.png); Box: PortableNG (box.png);\n"
+    "  Track: PortableNG (track.png); }\n"
     "System: Style {\n"
     "  Window { ForeColor (clBlack); BackColor (clWhite); TextColor (clBlack); Font (Sans); }\n"
     "  Form { BackColor (clWhite); }\n"
@@ -112,6 +113,27 @@ std::vector<uint8_t> BoxPng() {
   return quillet::testing::MakePng(spec);
 }
 
+// A progress bitmap 9 pixels wide: 14 rows of gray track over 14 rows of
+// green bar, each with a darker first and last column.
+std::vector<uint8_t> TrackPng() {
+  quillet::testing::PngSpec spec;
+  spec.width = 9;
+  spec.height = 28;
+  spec.colorType = 2;
+  for (int y = 0; y < 28; ++y) {
+    quillet::testing::Bytes row;
+    for (int x = 0; x < 9; ++x) {
+      const bool edge = x == 0 || x == 8;
+      if (y < 14)
+        row.insert(row.end(), {static_cast<uint8_t>(edge ? 60 : 160), 160, 160});
+      else
+        row.insert(row.end(), {0, static_cast<uint8_t>(edge ? 100 : 200), 0});
+    }
+    spec.rows.push_back(row);
+  }
+  return quillet::testing::MakePng(spec);
+}
+
 }  // namespace
 
 ControlsTest::ControlsTest() {
@@ -138,6 +160,7 @@ void ControlsTest::LoadSkin(
   skin_.Add("fonts/sans12.png", std::vector<uint8_t>(std::istreambuf_iterator<char>(font), {}));
   skin_.Add("drop.png", DropButtonPng());
   skin_.Add("box.png", BoxPng());
+  skin_.Add("track.png", TrackPng());
   for (const auto& [path, bytes] : files) skin_.Add(path, bytes);
   skin_.Add("skin.dat", std::string(kBaseSkin) + forms);
   skin_.Load();

@@ -133,6 +133,15 @@ TEST_F(ListBoxTest, LongListLaysOutOnlyTheItemsThatFit) {
   int shown = 0;
   for (uint16_t i = 0; i < list->Items().Count(); ++i) shown += list->Items()[i]->IsVisible();
   EXPECT_EQ(shown, 7);  // six whole rows and a part of the seventh
+  // Only those can paint: every other item has nothing of itself on the form.
+  int placed = 0;
+  for (uint16_t i = 0; i < list->Items().Count(); ++i)
+    placed += !list->Items()[i]->VisibleRect().IsEmpty();
+  EXPECT_EQ(placed, 7);
+  // The bar's lower arrow steps one item.
+  Tap(140 + 90 - 5, 10 + 100 - 5);
+  EXPECT_EQ(list->TopIndex(), 1);
+  EXPECT_EQ(list->Items()[1]->GetScreenRect().Top(), 10);
   // The bar moves the window of shown items; the top item sits at the top.
   bar->SetPosition(5000);
   EXPECT_EQ(list->TopIndex(), 5000);
@@ -165,6 +174,28 @@ TEST_F(ListBoxTest, ComboShowsItsDefaultItemAndOpensItsListBelow) {
   EXPECT_STREQ(combo_->Selection()->Caption(), "Gamma");
   EXPECT_EQ(selections.arguments.size(), 1u);
   EXPECT_EQ(picked.arguments.size(), 1u);
+}
+
+TEST_F(ListBoxTest, SelectionHandlerMayEmptyTheList) {
+  // A handler that rebuilds the choices when one is picked.
+  class Emptying : public Service {
+   public:
+    explicit Emptying(ComboBox* combo) : Service("Emptying"), combo_(combo) {}
+    void Invoke() override {
+      if (combo_->Selection() && !combo_->List()->Items().IsEmpty()) combo_->List()->Clear();
+    }
+
+   private:
+    ComboBox* combo_;
+  } emptying(combo_);
+  combo_->ConnectDefault(&emptying);
+  combo_->DropDown();
+  ASSERT_TRUE(combo_->List()->IsOpen());
+  Tap(30, 168 + 1 + 8);  // "Alpha"
+  EXPECT_TRUE(combo_->List()->Items().IsEmpty());
+  EXPECT_EQ(combo_->Selection(), nullptr);
+  EXPECT_FALSE(combo_->List()->IsOpen());
+  EXPECT_FALSE(combo_->Button()->IsEnabledFlag());
 }
 
 TEST_F(ListBoxTest, ComboNearTheBottomOpensAbove) {

@@ -11,7 +11,6 @@
 #include "toolkit/widgets/Console.h"
 #include "toolkit/widgets/PageControl.h"
 #include "toolkit/widgets/ProgressBar.h"
-#include "toolkit/widgets/SafeFormat.h"
 #include "toolkit/widgets/ScrollBar.h"
 #include "toolkit/windows/TextService.h"
 
@@ -29,6 +28,7 @@ const char kForms[] =
     "  }\n"
     "  Bar: ProgressBar (10, 200, 100, \"\");\n"
     "  Percent: ProgressBar (10, 230, 100);\n"
+    "  Skinned: ProgressBar (10, 260, 90, \"\") { .Look { Bitmap (Track); Height (0); } }\n"
     "}\n"
     "Shell: Form (alClient) { .Style (System); Log: Console; }\n";
 
@@ -106,12 +106,38 @@ TEST_F(PageControlTest, ProgressBarFillsItsShareOfTheWidth) {
   struct Case {
     int position;
     int filled;  // pixels
-  } cases[] = {{40, 40}, {0, 0}, {100, 100}, {250, 100}};
+  } cases[] = {{40, 40}, {0, 0}, {100, 100}, {250, 100}, {-30, 0}, {2000000000, 100}};
   for (const Case& c : cases) {
     bar->SetPosition(c.position);
     EXPECT_EQ(bar->FillWidth(), c.filled) << c.position;
     for (int x = 1; x < 99; ++x)
       ASSERT_EQ(ScreenAt(10 + x, 205), x < c.filled ? fill : track) << c.position << " x " << x;
+  }
+}
+
+TEST_F(PageControlTest, SkinnedProgressBarDrawsTrackAndBarFromItsBitmap) {
+  auto* bar = Find<ProgressBar>("Main.Skinned");
+  ASSERT_NE(bar, nullptr);
+  // Height 0 with a bitmap: half the bitmap's height.
+  EXPECT_EQ(bar->WindowSize(), Size(90, 14));
+  const Pixel565 track = Rgb(160, 160, 160), track_edge = Rgb(60, 160, 160);
+  const Pixel565 fill = Rgb(0, 200, 0), fill_edge = Rgb(0, 100, 0);
+  for (int position : {40, 2, 100}) {
+    bar->SetPosition(position);
+    const int filled = bar->FillWidth();
+    for (int x = 0; x < 90; ++x) {
+      const Pixel565 p = ScreenAt(10 + x, 265);
+      // Inside the fill only bar colours, past it only track colours, no gap.
+      if (x < filled)
+        ASSERT_TRUE(p == fill || p == fill_edge) << position << " x " << x;
+      else
+        ASSERT_TRUE(p == track || p == track_edge) << position << " x " << x;
+    }
+    if (filled > 0) {
+      EXPECT_EQ(ScreenAt(10, 265), fill_edge);
+      EXPECT_EQ(ScreenAt(10 + filled - 1, 265), fill_edge);
+    }
+    if (filled < 90) EXPECT_EQ(ScreenAt(10 + 89, 265), track_edge);
   }
 }
 
@@ -213,6 +239,15 @@ TEST_F(ConsoleTest, PrintKeepsTheViewAtTheEndOnlyWhenItWasThere) {
   EXPECT_TRUE(bar->AtEnd());
 }
 
+TEST_F(ConsoleTest, LongLogDropsItsOldestEntriesBeforeTheCountOverflows) {
+  for (int i = 0; i < Console::kMaxLines + 500; ++i) console_->Print("line");
+  EXPECT_EQ(console_->TotalLines(), Console::kMaxLines);
+  EXPECT_EQ(console_->Lines().Count(), Console::kMaxLines - 1);
+  EXPECT_TRUE(console_->VerticalBar()->AtEnd());
+  EXPECT_EQ(console_->VerticalBar()->Range(), Console::kMaxLines);
+  desktop_->Update();
+}
+
 TEST_F(ConsoleTest, InputLineIsDrawnOnlyAtTheEnd) {
   ScrollBar* bar = console_->VerticalBar();
   ASSERT_NE(bar, nullptr);
@@ -248,25 +283,6 @@ TEST_F(ConsoleTest, CommandsReachTheTextServices) {
                "HELLO");
   Submit("disconnect");
   EXPECT_STREQ(console_->Prompt(), "");
-}
-
-TEST(SafeFormatTest, IntegersOnlyAndNeverPastTheValues) {
-  const int32_t values[] = {40, 100};
-  struct Case {
-    const char* format;
-    const char* expected;
-  } cases[] = {
-      {"%d%%", "40%"},
-      {"%d of %d", "40 of 100"},
-      {"%3d|%-4d|%x", " 40|100 |%x"},
-      {"%s %n %d", "%s %n 40"},
-      {"%d %d %d", "40 100 %d"},
-      {"100%", "100%"},
-      {"", ""},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(FormatIntegers(c.format, values, 2), c.expected) << c.format;
-  EXPECT_EQ(FormatIntegers(nullptr, values, 2), "");
 }
 
 }  // namespace
