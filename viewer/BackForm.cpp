@@ -43,6 +43,8 @@ PageEdit::PageEdit(Frame* parent, const DescriptionNode& node) : EditBox(parent,
 
 void PageEdit::SelectedChanged(bool selected) {
   EditBox::SelectedChanged(selected);
+  // The page shown makes way for the number typed; the form puts it back afterwards.
+  if (selected) Clear();
   if (!g_number_pad) return;
   if (selected)
     g_number_pad->Show();
@@ -63,7 +65,12 @@ Window* PageEdit::NumberPad() {
 BackForm::BackForm(const DescriptionNode& node) : Form(FormKind::kMain, node) {}
 
 BackForm::~BackForm() {
-  if (g_number_pad && Contains(g_number_pad)) g_number_pad = nullptr;
+  ForgetNumberPad();
+}
+
+void BackForm::ForgetNumberPad() {
+  if (g_number_pad == number_pad_) PageEdit::SetNumberPad(nullptr);
+  number_pad_ = nullptr;
 }
 
 void BackForm::Load(const DescriptionNode& node) {
@@ -123,6 +130,7 @@ void BackForm::FocusTitle() {
   // The title label takes the focus so that the page field gives it up (and the number
   // pad hides); a label cannot hold it otherwise.
   FocusGroup().SelectMember(title_label_);
+  ShowPageNumber();
 }
 
 bool BackForm::NumberPadShown() const {
@@ -398,12 +406,13 @@ void BackForm::Hidden() {
 // --- Services ---------------------------------------------------------------------------
 
 void BackForm::CheckPage() {
+  // The number is read before the focus leaves the field, which shows the page again.
+  const std::string typed = page_edit_ ? page_edit_->Text() : "";
   FocusTitle();
-  if (!page_edit_ || !reader_) return;
-  const char* text = page_edit_->Text();
+  if (!reader_) return;
   char* end = nullptr;
-  const long n = std::strtol(text, &end, 10);
-  if (end != text && n >= 1 && n <= reader_->PageCount())
+  const long n = std::strtol(typed.c_str(), &end, 10);
+  if (end != typed.c_str() && n >= 1 && n <= reader_->PageCount())
     reader_->GoToPage(static_cast<int32_t>(n - 1), true);
   ShowPageNumber();
 }
