@@ -157,8 +157,9 @@ void SettingsDialog::ShowBindings() {
   for (const KeyBinding& binding : settings_->Bindings()) {
     ComboBox* list = KeyList(binding.key.Text());
     if (list == nullptr) continue;
-    if (DropDownItem* item = ItemWithCaption(*list, binding.command.Text()))
-      list->SetSelection(item);
+    // A command the list does not offer (a hand-edited file) leaves the key unbound rather
+    // than bound to whatever the list showed before.
+    list->SetSelection(ItemWithCaption(*list, binding.command.Text()));
   }
 }
 

@@ -87,8 +87,8 @@ class SettingsDialog : public Dialog {
   bool Apply();
   // The stored resolution and cache size as text in the two fields.
   void ShowValues();
-  // Selects each binding's command in the key list of its key (kept when the list has no
-  // such entry).
+  // Selects each binding's command in the key list of its key; a list without that
+  // command shows no selection, so the key does nothing (the binding itself is kept).
   void ShowBindings();
   // Reads the settings file over the current settings and shows them (the autoload box
   // follows the file).

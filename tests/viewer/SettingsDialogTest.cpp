@@ -275,10 +275,14 @@ TEST_F(SettingsDialogTest, SaveWritesTheFileAndGivesTheReaderItsCache) {
 }
 
 TEST_F(SettingsDialogTest, ReadingAFileShowsItsBindingsAndKeepsUnknownKeys) {
-  ASSERT_TRUE(WriteFile(path_, "Key Return Open\nKey Jog Reflow\nCacheSize 20\nAutoload true"));
+  ASSERT_TRUE(WriteFile(path_,
+                        "Key Return Open\nKey Jog Reflow\nKey UpArrow Nothing\nCacheSize 20\n"
+                        "Autoload true"));
   EXPECT_EQ(dialog_->ReadSettings(path_.c_str()), FileReadResult::kRead);
   EXPECT_STREQ(dialog_->BoundCommand("Return"), "Open");
   EXPECT_STREQ(dialog_->BoundCommand("DownArrow"), "PageDown");
+  // A command no list offers binds nothing, and the binding is kept for the file.
+  EXPECT_EQ(dialog_->BoundCommand("UpArrow"), nullptr);
   EXPECT_STREQ(dialog_->CacheField()->Text(), "20");
   EXPECT_TRUE(dialog_->Autoload());
 
@@ -289,6 +293,7 @@ TEST_F(SettingsDialogTest, ReadingAFileShowsItsBindingsAndKeepsUnknownKeys) {
   ASSERT_TRUE(text.has_value());
   EXPECT_NE(text->find("Key Return Open\n"), std::string::npos) << *text;
   EXPECT_NE(text->find("Key Jog Reflow\n"), std::string::npos) << *text;
+  EXPECT_NE(text->find("Key UpArrow Nothing\n"), std::string::npos) << *text;
   EXPECT_LT(text->find("Key Return Open\n"), text->find("Key DownArrowS "));
 }
 
