@@ -64,10 +64,6 @@ void FileDialog::GoUp() {
   ShowFolder(ParentFolder(folder_));
 }
 
-bool FileDialog::HasParentEntry() const {
-  return has_parent_entry_;
-}
-
 void FileDialog::Fill() {
   if (list_ == nullptr) return;
   // The items borrow their captions: they go before the texts change.

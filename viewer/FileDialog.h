@@ -70,7 +70,6 @@ class FileDialog : public Dialog {
   void SyncSeparator();
   // Index in file_names_ of the selected item, or -1.
   int SelectedFileIndex() const;
-  bool HasParentEntry() const;
 
   ListBox* list_ = nullptr;
   Button* accept_button_ = nullptr;
