@@ -64,6 +64,8 @@ TEST(FolderListingTest, PathSteps) {
     const char* parent;
   } parents[] = {
       {"/home/reader/books/", "/home/reader/"},
+      // Two levels below the root: one level below it, still a folder text.
+      {"/books/novels/", "/books/"},
       {"/home/", "/"},
       {"/", "/"},
       // Nothing above a relative folder's first name: it stays where it is.
