@@ -3,8 +3,11 @@
 // box, a page control and progress bar.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "tests/toolkit/widgets/ControlsFixture.h"
 #include "toolkit/widgets/ComboBox.h"
+#include "toolkit/widgets/Console.h"
 #include "toolkit/widgets/EditBox.h"
 #include "toolkit/widgets/KeyButton.h"
 #include "toolkit/widgets/Keyboard.h"
@@ -51,6 +54,15 @@ const char kForms[] =
     "    C: ListItem (\"Colour\");\n"
     "  }\n"
     "  Bar: ProgressBar (10, 200, 150);\n"
+    "}\n"
+    "Tabs: Form (alClient) {\n"
+    "  .Style (System);\n"
+    "  Pages: PageControl {\n"
+    "    TabsFrame: TabsFrame (0, 16, alTop);\n"
+    "    Log: Page (\"Log\") { .Default; Shell: Console; }\n"
+    "    Files: Page (\"Files\");\n"
+    "    About: Page (\"About\");\n"
+    "  }\n"
     "}\n"
     "Pad: KeyboardForm (20, 250, 200, 42) { .Style (System); Keyboard: Keyboard (0, 0, Keys); }\n";
 
@@ -108,6 +120,21 @@ TEST_F(ControlsGoldenTest, KeyboardOverAnEditBox) {
   // The caret is shown for the picture.
   field->SetCaret(2);
   EXPECT_TRUE(ScreenMatches("controls-keyboard"));
+}
+
+TEST_F(ControlsGoldenTest, PageControlWithAConsole) {
+  Form* tabs = OpenForm("Tabs");
+  ASSERT_NE(tabs, nullptr);
+  auto* console = dynamic_cast<Console*>(tabs->FindWindow("Shell", nullptr));
+  ASSERT_NE(console, nullptr);
+  Tap(100, 200);  // the console takes the focus
+  console->Print("two lines\nof output");
+  for (char c : std::string("connect")) Char(c);
+  Char(' ');
+  Char('x');
+  KeyDown(kKeyLeft);
+  EXPECT_TRUE(console->CaretShown());
+  EXPECT_TRUE(ScreenMatches("controls-pages-console"));
 }
 
 }  // namespace
