@@ -441,6 +441,17 @@ TEST_F(ViewerAppTest, FieldMenuOpensWhereTheStylusLeavesThePage) {
   EXPECT_TRUE(MatchesGolden(viewer->Backend(), "viewer-field-menu"));
 }
 
+TEST_F(ViewerAppTest, AboutCardNamesTheProgramAndItsVersion) {
+  auto viewer = Start(GetAppBooks().plain);
+  viewer->Form().About();
+  viewer->Ticks(2);
+  Form* about = viewer->App().GetDesktop()->FindForm("AboutDialog", nullptr);
+  ASSERT_NE(about, nullptr);
+  EXPECT_TRUE(about->IsOpen());
+  viewer->Screen(nullptr, nullptr);
+  EXPECT_TRUE(MatchesGolden(viewer->Backend(), "viewer-about"));
+}
+
 TEST_F(ViewerAppTest, PageDownCrossesIntoTheNextPageInReflowMode) {
   // At 300 dpi a page takes several screens.
   folder_.WriteSettings("PrefferedDPI 300\n");
