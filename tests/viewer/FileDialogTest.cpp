@@ -21,6 +21,7 @@
 #include "toolkit/widgets/Button.h"
 #include "toolkit/widgets/ListBox.h"
 #include "toolkit/widgets/Panel.h"
+#include "toolkit/widgets/ScrollBar.h"
 #include "toolkit/widgets/ScrollFrame.h"
 #include "viewer/FileDialog.h"
 #include "viewer/FolderListing.h"
@@ -236,6 +237,29 @@ TEST_F(FileDialogTest, ListsParentFoldersSeparatorThenBooks) {
 
   EXPECT_EQ(dialog_->List()->SelectedIndex(), 0);
   EXPECT_FALSE(dialog_->AcceptButton()->IsEnabledFlag());
+}
+
+TEST_F(FileDialogTest, SeparatorShowsWhereFoldersMeetBooks) {
+  // More folders than the list shows at once, then books.
+  for (int i = 0; i < 30; ++i) fs::create_directory(dir_.file("shelf" + std::to_string(i)));
+  for (int i = 0; i < 30; ++i) Touch(dir_.file("book" + std::to_string(i) + ".djvu"));
+  OpenOn(dir_.path());
+  ListBox* list = dialog_->List();
+  ASSERT_NE(dialog_->Separator(), nullptr);
+  ASSERT_LT(list->PageItems(), 31);
+  EXPECT_FALSE(dialog_->Separator()->IsVisible());  // the books are out of view
+
+  // Scrolled by the bar so that the last folders and the first books show.
+  list->GetScrollBar()->SetPosition(31 - list->PageItems() / 2);
+  desktop_->Update();
+  ASSERT_TRUE(dialog_->Separator()->IsVisible());
+  const PtrArray<ListItem>& items = list->Items();
+  EXPECT_GT(dialog_->Separator()->GetScreenRect().origin.y, items[30]->GetScreenRect().Bottom());
+  EXPECT_LT(dialog_->Separator()->GetScreenRect().Bottom(), items[31]->GetScreenRect().origin.y);
+
+  list->GetScrollBar()->SetPosition(61);  // only books
+  desktop_->Update();
+  EXPECT_FALSE(dialog_->Separator()->IsVisible());
 }
 
 TEST_F(FileDialogTest, RootHasNoParentEntry) {
