@@ -26,7 +26,10 @@
 #include "viewer/BackForm.h"
 #include "viewer/Command.h"
 #include "viewer/FieldMenu.h"
+#include "viewer/FileDialog.h"
+#include "viewer/FolderListing.h"
 #include "viewer/Reader.h"
+#include "viewer/SettingsDialog.h"
 #include "viewer/TaskBar.h"
 
 namespace quillet {
@@ -66,19 +69,18 @@ ViewerApplication::ViewerApplication(HostApplication& host, const std::string& f
   RegisterControls(*desktop_);
   SetDelayHook(HostDelayHook, &host_);
 
-  // 2. The viewer's form classes. The file and settings dialogs are plain dialogs built
-  // from their descriptions until their own classes join here.
+  // 2. The viewer's form classes.
   desktop_->RegisterFormClass(new FormFactory<BackForm>("BackForm"));
-  desktop_->RegisterFormClass(new FormFactory<Dialog>("FileDialog"));
-  desktop_->RegisterFormClass(new FormFactory<Dialog>("SettingsDialog"));
+  desktop_->RegisterFormClass(new FormFactory<FileDialog>("FileDialog"));
+  desktop_->RegisterFormClass(new FormFactory<SettingsDialog>("SettingsDialog"));
   desktop_->RegisterFormClass(new FormFactory<Dialog>("AboutDialog"));
   desktop_->RegisterFormClass(new FormFactory<FieldMenu>("FieldMenu"));
   // 3. The viewer's control classes.
   desktop_->RegisterWindowClass(new WindowFactory<TaskBar>("TaskBar"));
   desktop_->RegisterWindowClass(new WindowFactory<TaskIcon>("TaskIcon"));
   desktop_->RegisterWindowClass(new WindowFactory<PageEdit>("PageEdit"));
-  desktop_->RegisterWindowClass(new WindowFactory<EditBox>("DPIEdit"));
-  desktop_->RegisterWindowClass(new WindowFactory<EditBox>("CacheEdit"));
+  desktop_->RegisterWindowClass(new WindowFactory<DPIEdit>("DPIEdit"));
+  desktop_->RegisterWindowClass(new WindowFactory<CacheEdit>("CacheEdit"));
   desktop_->RegisterWindowClass(new WindowFactory<Panel>("PanelForKeys"));
 
   // 4. Archives, descriptions, graphics sets, the "System" look set and the file paths.
@@ -100,8 +102,18 @@ ViewerApplication::ViewerApplication(HostApplication& host, const std::string& f
   settings_dialog_ = CreateForm("SettingsDialog");
   about_dialog_ = CreateForm("AboutDialog");
 
-  // 9. Settings.
-  settings_.ReadSettings(settings_path_.c_str());
+  // 9. Settings, kept by the settings dialog when there is one: its key lists offer the
+  // commands, and Save writes the file.
+  if (auto* dialog = dynamic_cast<SettingsDialog*>(settings_dialog_)) {
+    std::vector<std::string> names;
+    for (const auto& command : commands_->Commands()) names.push_back(command->Name());
+    dialog->SetCommandNames(names);
+    dialog->UseSettings(&settings_);
+    dialog->SetSettingsPath(settings_path_.c_str());
+    dialog->ReadSettings(settings_path_.c_str());
+  } else {
+    settings_.ReadSettings(settings_path_.c_str());
+  }
 
   // 10. The field menu, closed.
   field_menu_ = CreateForm("FieldMenu");
@@ -119,7 +131,8 @@ ViewerApplication::ViewerApplication(HostApplication& host, const std::string& f
          ++it) {
       const HistoryRecord& record = **it;
       if (record.name.IsEmpty() || record.path.IsEmpty()) continue;
-      recent.emplace_back(record.name.Text(), record.path.Text());
+      // Shown in the skin's Latin-1 fonts; the path keeps its own bytes for opening.
+      recent.emplace_back(DisplayName(record.name.Text()), record.path.Text());
     }
     menu->SetRecentFiles(recent);
   }
@@ -132,6 +145,8 @@ ViewerApplication::ViewerApplication(HostApplication& host, const std::string& f
   if (main_form_) {
     reader_ = std::make_unique<Reader>(*main_form_, settings_, *history_, history_path_.c_str());
     main_form_->SetReader(reader_.get());
+    if (auto* dialog = dynamic_cast<SettingsDialog*>(settings_dialog_))
+      dialog->SetReader(reader_.get());
   }
 
   // 15. The document to reopen, or the one named on the command line.
@@ -148,6 +163,7 @@ ViewerApplication::~ViewerApplication() {
   }
   // 2. Reader, history, commands.
   if (main_form_) main_form_->SetReader(nullptr);
+  if (auto* dialog = dynamic_cast<SettingsDialog*>(settings_dialog_)) dialog->SetReader(nullptr);
   reader_.reset();
   history_.reset();
   commands_.reset();
@@ -283,13 +299,15 @@ bool ViewerApplication::OpenDocument(const char* path) {
   return main_form_->OpenFile(path, name.c_str());
 }
 
-std::string ViewerApplication::RunFileDialog(const std::string&) {
-  // The file dialog's browsing joins here; until then nothing is chosen.
-  return {};
+std::string ViewerApplication::RunFileDialog(const std::string& folder) {
+  auto* dialog = dynamic_cast<FileDialog*>(file_dialog_);
+  if (!dialog) return {};
+  // Laid out over the whole screen (alClient), turned or not.
+  return dialog->Run(folder.c_str());
 }
 
 void ViewerApplication::ShowSettingsDialog() {
-  // The settings dialog's behaviour joins here; until then it does not show.
+  if (settings_dialog_) settings_dialog_->Open();
 }
 
 void ViewerApplication::CloseSettingsDialog() {
@@ -301,6 +319,9 @@ bool ViewerApplication::SettingsDialogShown() const {
 }
 
 const char* ViewerApplication::BoundCommand(const char* key) const {
+  // What the settings dialog's key list shows; a key without a list binds nothing.
+  if (auto* dialog = dynamic_cast<SettingsDialog*>(settings_dialog_))
+    return dialog->BoundCommand(key);
   return settings_.BoundCommand(key);
 }
 

@@ -182,7 +182,8 @@ ListItem* ListBox::AddItem(const char* caption, Picture* icon, int32_t value) {
   if (!scroll_frame_) Finish();
   ListItem* item = new ListItem(this, caption, icon, value);
   item->Loaded();
-  if (item->visible_) ShowWindow();
+  // The first item of an empty list was placed before any item height was known, hidden.
+  if (item->visible_ || items_.Count() == 1) ShowWindow();
   return item;
 }
 
