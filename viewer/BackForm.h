@@ -60,6 +60,9 @@ class BackForm : public Form, public ReaderView {
   bool StylusUp(const InputEvent& event) override;
   void Hidden() override;
 
+  // The number pad is about to be destroyed: the form and the page field stop using it.
+  void ForgetNumberPad();
+
   // The Reader the form shows (borrowed; null: the page area is left alone).
   void SetReader(Reader* reader) { reader_ = reader; }
   Reader* GetReader() const { return reader_; }
