@@ -36,6 +36,7 @@ finish() {
 work=$(mktemp -d "${TMPDIR:-/tmp}/quillet-install.XXXXXX")
 # Other users (the unprivileged run below) must reach the prefix.
 chmod 0755 "$work"
+# shellcheck disable=SC2317  # run by the trap
 cleanup() {
   # The installed program folder is read-only; give it back its write bit to remove it.
   chmod -R u+w "$work" 2>/dev/null
@@ -193,8 +194,9 @@ package)
     echo "FAIL: cpack" >&2
     exit 1
   fi
-  deb=$(ls "$work"/package/quillet_*.deb 2>/dev/null | head -1)
-  [ -n "$deb" ] || {
+  debs=("$work"/package/quillet_*.deb)
+  deb=${debs[0]}
+  [ -e "$deb" ] || {
     echo "FAIL: cpack made no quillet_*.deb" >&2
     exit 1
   }
