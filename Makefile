@@ -1,8 +1,9 @@
 # The two commands a newcomer needs: `make run` and `make test`.
 # Both install what is missing (scripts/setup) and build into build/.
-.PHONY: all build run test test-sanitize bench fuzz clean
+.PHONY: all build run test test-sanitize bench fuzz install package clean
 
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 
 all: build
 
@@ -26,6 +27,21 @@ fuzz:
 	scripts/setup --deps
 	CC=clang CXX=clang++ BUILD_DIR=build-fuzz CMAKE_ARGS=-DQUILLET_FUZZ=ON scripts/setup
 	scripts/fuzz
+
+# Only what is installed is built: the programs, the skin and the manual page.
+# `make install PREFIX=DIR` (DESTDIR=STAGE works too); `make package` writes
+# build/package/quillet_VERSION-1_ARCH.deb (install it with apt install ./FILE).
+install:
+	scripts/setup --deps
+	cmake -S . -B build
+	cmake --build build -j$(JOBS) --target quillet_dist
+	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
+
+package:
+	scripts/setup --deps
+	cmake -S . -B build
+	cmake --build build -j$(JOBS) --target quillet_dist
+	cd build && cpack -G DEB
 
 clean:
 	rm -rf build build-sanitize build-fuzz

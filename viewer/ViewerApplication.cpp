@@ -1,5 +1,6 @@
 #include "viewer/ViewerApplication.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "host/HostApplication.h"
@@ -25,6 +26,7 @@
 #include "toolkit/windows/Timer.h"
 #include "viewer/BackForm.h"
 #include "viewer/Command.h"
+#include "viewer/ConfigPlace.h"
 #include "viewer/FieldMenu.h"
 #include "viewer/FileDialog.h"
 #include "viewer/FolderListing.h"
@@ -231,8 +233,14 @@ void ViewerApplication::MountArchives() {
   }
 
   program_folder_ = host_.ProgramFolder();
-  settings_path_ = program_folder_ + "/" + kSettingsFile;
-  history_path_ = program_folder_ + "/" + kHistoryFile;
+  // Beside the program when its folder can be written, else in the user's configuration
+  // folder (viewer/ConfigPlace.h).
+  const std::string config_folder = ConfigFolder(program_folder_, ProcessConfigEnvironment());
+  std::string error;
+  if (config_folder != program_folder_ && !MakeConfigFolder(config_folder, &error))
+    std::fprintf(stderr, "quillet: cannot make the settings folder %s\n", error.c_str());
+  settings_path_ = config_folder + "/" + kSettingsFile;
+  history_path_ = config_folder + "/" + kHistoryFile;
 }
 
 Form* ViewerApplication::CreateForm(const char* name) {
