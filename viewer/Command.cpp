@@ -6,6 +6,7 @@
 #include "toolkit/runtime/DescriptionNode.h"
 #include "toolkit/widgets/ControlSupport.h"
 #include "viewer/BackForm.h"
+#include "viewer/ConfigPlace.h"
 #include "viewer/Reader.h"
 #include "viewer/TaskBar.h"
 #include "viewer/ViewerApplication.h"
@@ -42,7 +43,8 @@ class OpenCommand : public Command {
     std::string folder = last_folder_;
     if (folder.empty() && app->History() && !app->History()->LastDir().IsEmpty())
       folder = app->History()->LastDir().Text();
-    if (folder.empty()) folder = app->ProgramFolder();
+    if (folder.empty())
+      folder = FirstBrowseFolder(app->ProgramFolder(), ProcessConfigEnvironment());
     chosen_ = app->RunFileDialog(folder);
     Release();
   }

@@ -78,6 +78,11 @@ std::string ConfigFolder(const std::string& program_folder, const ConfigEnvironm
   return program_folder;
 }
 
+std::string FirstBrowseFolder(const std::string& program_folder, const ConfigEnvironment& env) {
+  if (FolderIsWritable(program_folder) || !IsAbsolute(env.home)) return program_folder;
+  return env.home;
+}
+
 bool MakeConfigFolder(const std::string& folder, std::string* error) {
   // Every prefix ending before a '/', then the whole path.
   std::string path;

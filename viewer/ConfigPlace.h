@@ -27,6 +27,12 @@ bool FolderIsWritable(const std::string& folder);
 // files are then read from there and writing them fails quietly).
 std::string ConfigFolder(const std::string& program_folder, const ConfigEnvironment& env);
 
+// Where the file dialog starts when no folder was used before: the program folder of a
+// portable copy (its books often lie beside it); for an installed copy, whose folder holds
+// only the program, the user's home folder when it is known (absolute), else the program
+// folder.
+std::string FirstBrowseFolder(const std::string& program_folder, const ConfigEnvironment& env);
+
 // Creates folder and any missing parents, each new one with mode 0700; folders that exist
 // keep their mode. False when folder is not a folder afterwards; *error then says which
 // path failed and why.

@@ -105,6 +105,28 @@ TEST(ConfigPlaceTest, TheFolderChosen) {
   }
 }
 
+TEST(ConfigPlaceTest, WhereTheFileDialogStarts) {
+  fixture::TempDir dir;
+  ASSERT_TRUE(dir.valid());
+  Folder writable(dir.file("portable"), 0755);
+  Folder read_only(dir.file("installed"), 0555);
+
+  struct Case {
+    const char* what;
+    std::string program;
+    std::string home;
+    std::string expected;
+  } cases[] = {
+      {"portable copy", writable.Text(), "/home/u", writable.Text()},
+      {"installed copy", read_only.Text(), "/home/u", "/home/u"},
+      {"installed copy, home unknown", read_only.Text(), "", read_only.Text()},
+      {"installed copy, home relative", read_only.Text(), "u", read_only.Text()},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FirstBrowseFolder(c.program, {"/x/config", c.home}), c.expected) << c.what;
+  }
+}
+
 // Sets or unsets an environment variable for the scope and restores it after.
 class ScopedVariable {
  public:
