@@ -139,7 +139,7 @@ class Reader {
 
  private:
   PageImage* Fetch(int32_t page, bool colour);
-  // The two calls into the reflow layout; a choice of layout style goes here.
+  // The two calls into the reflow layout, both in the reader's style.
   void LayOut();       // lays out the page's screen from its up marker, copies the page size
   void FitPrevious();  // moves the up marker to the start of the previous screen
   // The page's markers, indexing the items of markerStyle.
