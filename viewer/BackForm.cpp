@@ -276,7 +276,7 @@ void BackForm::Draw() {
   const int32_t sy = (vscroll_ ? vscroll_->Position() : 0) + (part.top - area_.top);
 
   if (reader_->IsReflow() && reader_->ReflowBuffer()) {
-    PresentGray(target, reader_->ReflowBuffer(), reader_->PageWidth(), reader_->PageHeight(), sx,
+    PresentGray(target, reader_->ReflowBuffer(), reader_->ReflowStride(), reader_->ReflowRows(), sx,
                 sy, false);
   } else if (page && !gray_mode_ && !page->colour.empty()) {
     PresentColour(target, page->colour.data(), page->colourWidth, page->colourHeight, sx, sy, true);

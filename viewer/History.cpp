@@ -66,6 +66,14 @@ bool HistoryList::ParseHistory(std::FILE* file, TextProblem* problem) {
           number = &record->down_marker;
         } else if (std::strcmp(word, "Reflow") == 0) {
           number = &reflow;
+        } else if (std::strcmp(word, "MarkerStyle") == 0) {
+          if (!scanner.Word(value, sizeof value)) {
+            cut = !scanner.Damaged();
+            break;
+          }
+          record->marker_style =
+              std::strcmp(value, "book") == 0 ? ReflowStyle::kBook : ReflowStyle::kPlain;
+          continue;
         }
         if (number == nullptr) continue;
         const TextScanner::Number read = scanner.Decimal(*number);
@@ -110,6 +118,8 @@ std::string HistoryList::FormatHistory(bool writeAutoload) const {
     AppendNumber(text, "\tReflow", record->reflow ? 1 : 0);
     AppendNumber(text, "\tUpMarker", record->up_marker);
     AppendNumber(text, "\tDownMarker", record->down_marker);
+    text += record->marker_style == ReflowStyle::kBook ? "\tMarkerStyle book\n"
+                                                       : "\tMarkerStyle plain\n";
     text += "}\n\n";
   }
   if (writeAutoload && current_ != nullptr && Storable(current_->path))
@@ -160,6 +170,8 @@ void HistoryList::UpdateFromReader(const Reader& reader) {
   record->reflow = reader.IsReflow();
   record->up_marker = page != nullptr && page->reflow ? page->reflow->upMarker : -1;
   record->down_marker = page != nullptr && page->reflow ? page->reflow->downMarker : -1;
+  record->marker_style =
+      page != nullptr && page->reflow ? page->reflow->markerStyle : reader.Style();
 
   auto at = std::find_if(records_.begin(), records_.end(),
                          [record](const auto& r) { return r.get() == record; });
@@ -170,7 +182,7 @@ void HistoryList::UpdateFromReader(const Reader& reader) {
 
 void HistoryList::ApplyRecord(const HistoryRecord& record, Reader& reader) {
   reader.RestorePlace(record.look_dpi, record.current_page, record.reflow, record.up_marker,
-                      record.down_marker);
+                      record.down_marker, record.marker_style);
 }
 
 void HistoryList::SetLastDir(const char* folder) {

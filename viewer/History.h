@@ -27,6 +27,9 @@ struct HistoryRecord {
   bool reflow = false;
   int32_t up_marker = 0;    // first reflow item of the screen shown, -1 = not set
   int32_t down_marker = 0;  // first reflow item not shown, -1 = not set
+  // The reflow style the markers index the items of; records written before the field
+  // existed lack it and count as plain.
+  ReflowStyle marker_style = ReflowStyle::kPlain;
 };
 
 // The records in memory, oldest first, with the last folder and the autoload document.

@@ -80,16 +80,15 @@ bool Reader::Open(const char* path, const char* name) {
     view_.EnableReflowCommand(text);
     if (record != nullptr) {
       HistoryList::ApplyRecord(*record, *this);
-    } else if (page_ != nullptr && page_->reflow) {
-      page_->reflow->upMarker = -1;
-      page_->reflow->downMarker = -1;
+    } else {
+      SetMarkers(-1, -1, Style());
     }
     view_.ShowReflowPressed(reflow_);
 
     const std::vector<int32_t> dpis = ScaleList(page_ != nullptr ? page_->pageResolution : 0);
     view_.ShowScaleList(dpis, ScaleListSelection(dpis, display_resolution_));
 
-    if (page_ != nullptr) AnalysePage(*page_);
+    Analyse();
     LayOut();
     visited_.Add(current_page_);
     SaveToHistory();
@@ -108,25 +107,41 @@ PageImage* Reader::Fetch(int32_t page, bool colour) {
 
 void Reader::LayOut() {
   reflow_buffer_.reset();
-  reflow_width_ = reflow_height_ = 0;
+  reflow_width_ = reflow_height_ = reflow_stride_ = reflow_rows_ = 0;
   if (page_ == nullptr) {
     page_width_ = page_height_ = 0;
     return;
   }
-  int32_t usedWidth = 0, usedHeight = 0;
-  reflow_buffer_ = LayoutReflow(*page_, view_.PageAreaWidth(), view_.PageAreaHeight(),
-                                kReflowGapLimit, kReflowLineSpacing, usedWidth, usedHeight);
+  ReflowScreen screen =
+      LayoutReflowScreen(*page_, Style(), view_.PageAreaWidth(), view_.PageAreaHeight());
+  reflow_buffer_ = std::move(screen.pixels);
   if (reflow_buffer_) {
-    reflow_width_ = usedWidth;
-    reflow_height_ = usedHeight;
+    reflow_width_ = screen.usedWidth;
+    reflow_height_ = screen.usedHeight;
+    reflow_stride_ = screen.stride;
+    reflow_rows_ = screen.rows;
   }
   page_width_ = page_->width;
   page_height_ = page_->height;
 }
 
 void Reader::FitPrevious() {
-  FitPreviousScreen(*page_, view_.PageAreaWidth(), view_.PageAreaHeight(), kReflowGapLimit,
-                    kReflowLineSpacing);
+  FitPreviousScreen(*page_, Style(), view_.PageAreaWidth(), view_.PageAreaHeight());
+}
+
+ReflowStyle Reader::Style() const {
+  return settings_.reflow_style;
+}
+
+void Reader::SetMarkers(int32_t upMarker, int32_t downMarker, ReflowStyle markerStyle) {
+  if (page_ == nullptr || !page_->reflow) return;
+  page_->reflow->upMarker = upMarker;
+  page_->reflow->downMarker = downMarker;
+  page_->reflow->markerStyle = markerStyle;
+}
+
+void Reader::Analyse() {
+  if (page_ != nullptr) AnalysePage(*page_, Style());
 }
 
 void Reader::SaveToHistory() {
@@ -136,13 +151,13 @@ void Reader::SaveToHistory() {
 
 void Reader::Reload(int32_t upMarker, int32_t downMarker, bool withHistory, bool repaint) {
   if (document_) {
+    // The markers come from the page shown so far and index the items of its style.
+    const ReflowStyle markerStyle =
+        page_ != nullptr && page_->reflow ? page_->reflow->markerStyle : Style();
     page_ = Fetch(current_page_, view_.IsColourMode());
     if (page_ != nullptr) {
-      if (page_->reflow) {
-        page_->reflow->upMarker = upMarker;
-        page_->reflow->downMarker = downMarker;
-      }
-      AnalysePage(*page_);
+      SetMarkers(upMarker, downMarker, markerStyle);
+      Analyse();
       LayOut();
       if (withHistory) visited_.Add(current_page_);
     } else {
@@ -193,7 +208,7 @@ void Reader::PageDown() {
     ++current_page_;
     page_ = Fetch(current_page_, view_.IsColourMode());
     // The markers stay: a page found in the cache resumes at the screen it showed last.
-    if (page_ != nullptr) AnalysePage(*page_);
+    Analyse();
   }
   LayOut();
   SaveToHistory();
@@ -215,8 +230,8 @@ void Reader::PageUp() {
     --current_page_;
     page_ = Fetch(current_page_, view_.IsColourMode());
     if (page_ != nullptr) {
-      AnalysePage(*page_);
-      if (page_->reflow) page_->reflow->upMarker = page_->reflow->ItemCount();
+      Analyse();
+      if (page_->reflow) SetMarkers(page_->reflow->ItemCount(), -1, Style());
     }
   }
   if (page_ != nullptr) FitPrevious();
@@ -259,16 +274,13 @@ void Reader::SetReflow(bool on) {
 }
 
 void Reader::RestorePlace(int32_t displayDpi, int32_t page, bool reflow, int32_t upMarker,
-                          int32_t downMarker) {
+                          int32_t downMarker, ReflowStyle markerStyle) {
   if (displayDpi > 0) display_resolution_ = displayDpi;
   current_page_ = page >= 0 && page < PageCount() ? page : 0;
   // A page that cannot be reflowed has its "Reflow" command disabled: reflow mode taken
   // from a record there could never be left.
   if (page_ != nullptr && page_->text) reflow_ = reflow;
-  if (page_ != nullptr && page_->reflow) {
-    page_->reflow->upMarker = upMarker;
-    page_->reflow->downMarker = downMarker;
-  }
+  SetMarkers(upMarker, downMarker, markerStyle);
 }
 
 int32_t Reader::UpMarker() const {

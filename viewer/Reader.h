@@ -9,6 +9,7 @@
 
 #include "engine/Document.h"
 #include "engine/PageImage.h"
+#include "engine/ReflowData.h"
 #include "toolkit/runtime/String.h"
 #include "viewer/PageHistory.h"
 #include "viewer/ReaderView.h"
@@ -108,11 +109,13 @@ class Reader {
 
   // Restores a place from the history: the display resolution (unless below 1), the page
   // (0 when outside the document), reflow mode (only when the page shown can be reflowed)
-  // and the page's markers.
+  // and the page's markers, set under markerStyle.
   void RestorePlace(int32_t displayDpi, int32_t page, bool reflow, int32_t upMarker,
-                    int32_t downMarker);
+                    int32_t downMarker, ReflowStyle markerStyle);
 
   bool IsReflow() const { return reflow_; }
+  // The style reflowed screens are laid out in: the settings' style.
+  ReflowStyle Style() const;
   int32_t DisplayResolution() const { return display_resolution_; }
   int32_t CacheSize() const { return cache_size_; }
   // Null texts without a document.
@@ -120,9 +123,12 @@ class Reader {
   const String& Path() const { return path_; }
   // The page shown (owned by the document's cache) or null.
   const PageImage* Page() const { return page_; }
-  // The latest reflowed screen: PageWidth() x PageHeight() bytes, top row first; null when
-  // the page cannot be reflowed. ReflowWidth/Height is the part it uses.
+  // The latest reflowed screen: ReflowStride() x ReflowRows() bytes, top row first (the page's
+  // size in the plain style, the page area's in the book style); null when the page cannot be
+  // reflowed. ReflowWidth/Height is the part it uses.
   const uint8_t* ReflowBuffer() const { return reflow_buffer_.get(); }
+  int32_t ReflowStride() const { return reflow_stride_; }
+  int32_t ReflowRows() const { return reflow_rows_; }
   int32_t ReflowWidth() const { return reflow_width_; }
   int32_t ReflowHeight() const { return reflow_height_; }
   int32_t PageWidth() const { return page_width_; }
@@ -133,9 +139,12 @@ class Reader {
 
  private:
   PageImage* Fetch(int32_t page, bool colour);
-  // The two calls into the reflow layout; a choice of layout style goes here.
+  // The two calls into the reflow layout, both in the reader's style.
   void LayOut();       // lays out the page's screen from its up marker, copies the page size
   void FitPrevious();  // moves the up marker to the start of the previous screen
+  // The page's markers, indexing the items of markerStyle.
+  void SetMarkers(int32_t upMarker, int32_t downMarker, ReflowStyle markerStyle);
+  void Analyse();  // analyses the page shown in the reader's style
   void SaveToHistory();
   void ScrollToStart();
   void ScrollVerticalToEnd();
@@ -160,6 +169,8 @@ class Reader {
   std::unique_ptr<uint8_t[]> reflow_buffer_;
   int32_t reflow_width_ = 0;
   int32_t reflow_height_ = 0;
+  int32_t reflow_stride_ = 0;
+  int32_t reflow_rows_ = 0;
   int32_t display_resolution_ = 1;
   int32_t cache_size_ = 0;
   int32_t current_page_ = 0;

@@ -32,6 +32,7 @@ void Settings::ResetToDefaults() {
   for (const DefaultBinding& binding : kDefaultBindings) Bind(binding.key, binding.command);
   preferred_dpi = kDefaultPreferredDpi;
   cache_size = kDefaultCacheSize;
+  reflow_style = ReflowStyle::kBook;
 }
 
 bool Settings::Bind(const char* key, const char* command) {
@@ -77,6 +78,10 @@ bool Settings::ParseSettings(std::FILE* file, TextProblem* problem) {
     } else if (std::strcmp(word, "Autoload") == 0) {
       if (!scanner.Word(word, sizeof word)) break;
       read.autoload = std::strcmp(word, "true") == 0;
+    } else if (std::strcmp(word, "ReflowStyle") == 0) {
+      if (!scanner.Word(word, sizeof word)) break;
+      if (std::strcmp(word, "plain") == 0) read.reflow_style = ReflowStyle::kPlain;
+      if (std::strcmp(word, "book") == 0) read.reflow_style = ReflowStyle::kBook;
     }
   }
   if (scanner.Damaged()) {
@@ -99,6 +104,8 @@ std::string Settings::FormatSettings() const {
   text += "PrefferedDPI " + std::to_string(preferred_dpi) + "\n";
   text += "CacheSize " + std::to_string(cache_size) + "\n";
   text += autoload ? "Autoload true" : "Autoload false";
+  // The newest key goes last: older files are the same text up to here.
+  text += reflow_style == ReflowStyle::kPlain ? "\nReflowStyle plain" : "\nReflowStyle book";
   return text;
 }
 

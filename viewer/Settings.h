@@ -1,6 +1,6 @@
 // The user's preferences: key bindings, the preferred display resolution, the render cache
-// size and whether the last document is reopened at start; and the settings file that keeps
-// them.
+// size, whether the last document is reopened at start and the style of reflowed screens; and
+// the settings file that keeps them.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ReflowData.h"
 #include "toolkit/runtime/String.h"
 #include "viewer/TextFile.h"
 
@@ -38,7 +39,8 @@ class Settings {
 
   Settings() { ResetToDefaults(); }
 
-  // The ten default bindings, 100 dpi, a cache of 10 pages. Autoload is not touched.
+  // The ten default bindings, 100 dpi, a cache of 10 pages, the book style. Autoload is not
+  // touched.
   void ResetToDefaults();
 
   // Binds key to command: replaces the command of an existing binding of key in place,
@@ -54,6 +56,9 @@ class Settings {
   // Render cache limit in pages; taken from the file as it stands.
   int32_t cache_size = kDefaultCacheSize;
   bool autoload = false;
+  // How reflowed screens are laid out. Files written before the key existed lack it and read
+  // as the default; a value other than "plain" or "book" leaves the style as it was.
+  ReflowStyle reflow_style = ReflowStyle::kBook;
 
   // Reads the file at path over the current values. A missing file changes nothing; a
   // damaged one (control bytes, a value that is not a number) changes nothing and is moved

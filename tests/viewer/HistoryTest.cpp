@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/support/TempDir.h"
 #include "tests/viewer/ViewerTestSupport.h"
@@ -54,6 +55,21 @@ const char kTwoRecords[] =
     "}\n"
     "\n";
 
+// text with a "MarkerStyle" line after the DownMarker line of each record, styles[i] for the
+// i-th record, as the history is written now.
+std::string WithMarkerStyles(std::string text, const std::vector<const char*>& styles) {
+  size_t at = 0;
+  for (const char* style : styles) {
+    at = text.find("\tDownMarker", at);
+    if (at == std::string::npos) break;
+    at = text.find('\n', at) + 1;
+    const std::string line = std::string("\tMarkerStyle ") + style + "\n";
+    text.insert(at, line);
+    at += line.size();
+  }
+  return text;
+}
+
 HistoryList Parse(const std::string& text, bool expectOk = true) {
   HistoryList list;
   std::FILE* file = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
@@ -83,8 +99,40 @@ TEST(HistoryTest, RecordsAreReadAndWrittenInTheFileFormat) {
   EXPECT_STREQ(list.LastDir().Text(), "/home/reader/books/");
   EXPECT_FALSE(list.Autoload().HasBuffer());
 
-  // No current record after reading: nothing to autoload.
-  EXPECT_EQ(list.FormatHistory(true), std::string(kTwoRecords));
+  // Records written before markers had a style count as plain, and are written back the
+  // same apart from the new line. No current record after reading: nothing to autoload.
+  EXPECT_EQ(first.marker_style, ReflowStyle::kPlain);
+  EXPECT_EQ(list.FormatHistory(true), WithMarkerStyles(kTwoRecords, {"plain", "plain"}));
+}
+
+TEST(HistoryTest, MarkerStyleIsReadAndWrittenBesideTheMarkers) {
+  struct Case {
+    std::vector<const char*> styles;  // as the file gives them
+    ReflowStyle first, second;
+    std::vector<const char*> written;
+  };
+  const Case cases[] = {
+      {{"book", "plain"}, ReflowStyle::kBook, ReflowStyle::kPlain, {"book", "plain"}},
+      {{"plain", "book"}, ReflowStyle::kPlain, ReflowStyle::kBook, {"plain", "book"}},
+      // Any other word is the plain style, which older records have.
+      {{"Book", "columns"}, ReflowStyle::kPlain, ReflowStyle::kPlain, {"plain", "plain"}},
+  };
+  for (const Case& c : cases) {
+    const std::string text = WithMarkerStyles(kTwoRecords, c.styles);
+    SCOPED_TRACE(text);
+    const HistoryList list = Parse(text);
+    ASSERT_EQ(list.Records().size(), 2u);
+    EXPECT_EQ(list.Records()[0]->marker_style, c.first);
+    EXPECT_EQ(list.Records()[1]->marker_style, c.second);
+    EXPECT_EQ(list.Records()[0]->down_marker, 52);  // the fields around it are still read
+    EXPECT_STREQ(list.Records()[1]->name.Text(), "second one.djvu");
+    EXPECT_EQ(list.FormatHistory(false), WithMarkerStyles(kTwoRecords, c.written));
+  }
+  // A file cut after the key keeps its record, in the plain style.
+  const HistoryList cut = Parse("DjVuDoc {\n\tName {a}\n\tUpMarker 4\n\tMarkerStyle");
+  ASSERT_EQ(cut.Records().size(), 1u);
+  EXPECT_EQ(cut.Records()[0]->up_marker, 4);
+  EXPECT_EQ(cut.Records()[0]->marker_style, ReflowStyle::kPlain);
 }
 
 TEST(HistoryTest, PathWithBlanksSurvivesAWriteAndARead) {

@@ -118,7 +118,15 @@ struct Session {
     const uint8_t* buffer = reader->ReflowBuffer();
     if (buffer == nullptr) return {};
     return std::vector<uint8_t>(
-        buffer, buffer + static_cast<size_t>(reader->PageWidth()) * reader->PageHeight());
+        buffer, buffer + static_cast<size_t>(reader->ReflowStride()) * reader->ReflowRows());
+  }
+  // PageUp until the first screen of the page is shown; false when it never comes.
+  bool ToFirstScreen() {
+    for (int i = 0; i < 100; ++i) {
+      if (Reflow().upMarker <= 0) return true;
+      reader->PageUp();
+    }
+    return false;
   }
   // PageDown until the last screen of the page is shown; false when it never comes.
   bool ToLastScreen() {
@@ -362,23 +370,36 @@ TEST_F(ReaderTest, CachedPageResumesAtTheScreenItShowedLast) {
 }
 
 TEST_F(ReaderTest, ReflowPagingPassesAPageWithoutText) {
-  Session s(HistoryPath());
-  ASSERT_TRUE(s.Open(books().mixed));
-  ASSERT_TRUE(s.reader->IsReflow());
-  ASSERT_TRUE(s.ToLastScreen());
-  s.reader->PageDown();
-  ASSERT_EQ(s.reader->PageNumber(), 2);
-  EXPECT_EQ(s.reader->ReflowBuffer(), nullptr);  // shown as an empty view
-  EXPECT_EQ(s.reader->ContentWidth(), 0);
-  s.reader->PageDown();
-  EXPECT_EQ(s.reader->PageNumber(), 3);
-  EXPECT_EQ(s.Reflow().upMarker, 0);
-  EXPECT_NE(s.reader->ReflowBuffer(), nullptr);
-  s.reader->PageUp();
-  EXPECT_EQ(s.reader->PageNumber(), 2);
-  s.reader->PageUp();
-  EXPECT_EQ(s.reader->PageNumber(), 1);
-  EXPECT_NE(s.reader->ReflowBuffer(), nullptr);
+  for (const ReflowStyle style : {ReflowStyle::kPlain, ReflowStyle::kBook}) {
+    SCOPED_TRACE(static_cast<int>(style));
+    std::filesystem::remove(HistoryPath());
+    Session s(HistoryPath());
+    s.settings.reflow_style = style;
+    ASSERT_TRUE(s.Open(books().mixed));
+    ASSERT_TRUE(s.reader->IsReflow());
+    ASSERT_TRUE(s.ToLastScreen());
+    s.reader->PageDown();
+    ASSERT_EQ(s.reader->PageNumber(), 2);
+    if (style == ReflowStyle::kPlain) {
+      EXPECT_EQ(s.reader->ReflowBuffer(), nullptr);  // shown as an empty view
+      EXPECT_EQ(s.reader->ContentWidth(), 0);
+    } else {
+      // The book style reads a page without text from its ink.
+      EXPECT_NE(s.reader->ReflowBuffer(), nullptr);
+      EXPECT_EQ(s.reader->ContentWidth(), 240);
+      ASSERT_TRUE(s.ToLastScreen());
+    }
+    s.reader->PageDown();
+    EXPECT_EQ(s.reader->PageNumber(), 3);
+    EXPECT_EQ(s.Reflow().upMarker, 0);
+    EXPECT_NE(s.reader->ReflowBuffer(), nullptr);
+    s.reader->PageUp();
+    EXPECT_EQ(s.reader->PageNumber(), 2);
+    if (style == ReflowStyle::kBook) ASSERT_TRUE(s.ToFirstScreen());
+    s.reader->PageUp();
+    EXPECT_EQ(s.reader->PageNumber(), 1);
+    EXPECT_NE(s.reader->ReflowBuffer(), nullptr);
+  }
 }
 
 TEST_F(ReaderTest, SmallestCacheKeepsThePageShown) {
@@ -430,6 +451,7 @@ TEST_F(ReaderTest, PageModePageUpShowsThePreviousPagesBottom) {
 
 TEST_F(ReaderTest, LeavingReflowShowsThePageWhereTheScreenStarted) {
   Session s(HistoryPath(), 300);
+  s.settings.reflow_style = ReflowStyle::kPlain;
   ASSERT_TRUE(s.Open(books().book));
   s.reader->PageDown();
   const ReflowItem item = s.Reflow().items[static_cast<size_t>(s.Reflow().upMarker)];
@@ -518,31 +540,136 @@ TEST_F(ReaderTest, PrefetchRendersTheNextPageOnce) {
   EXPECT_EQ(cache.Limit(), 1);
 }
 
-TEST_F(ReaderTest, ReopenedBookReturnsToItsReflowedScreen) {
-  std::vector<uint8_t> screen;
-  int32_t up = -1;
-  {
-    Session first(HistoryPath());
-    ASSERT_TRUE(first.Open(books().book));
-    first.reader->SetDisplayResolution(150);
-    first.reader->GoToPage(11, true);
-    first.reader->PageDown();
-    ASSERT_EQ(first.reader->PageNumber(), 12);
-    up = first.Reflow().upMarker;
-    ASSERT_GT(up, 0);
-    screen = first.Screen();
+TEST_F(ReaderTest, ReflowedScreenIsTheViewInTheBookStyle) {
+  struct Case {
+    int32_t width, height;
+  } cases[] = {{240, 280}, {320, 200}, {225, 305}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    Session s(dir_.file("History" + std::to_string(c.width)), 100, c.width, c.height);
+    ASSERT_EQ(s.settings.reflow_style, ReflowStyle::kBook);  // the default
+    ASSERT_TRUE(s.Open(books().book));
+    s.reader->GoToPage(3, false);
+    for (int screen = 0; screen < 3; ++screen) {
+      ASSERT_NE(s.reader->ReflowBuffer(), nullptr);
+      EXPECT_EQ(s.reader->ReflowStride(), c.width);
+      EXPECT_EQ(s.reader->ReflowRows(), c.height);
+      // Nothing to scroll: the bars are sized to the view.
+      EXPECT_EQ(s.reader->ContentWidth(), c.width);
+      EXPECT_EQ(s.reader->ContentHeight(), c.height);
+      // The text keeps clear of the left and right edges, by the same margin on both sides.
+      const std::vector<uint8_t> pixels = s.Screen();
+      int32_t left = c.width, right = c.width;
+      for (int32_t y = 0; y < c.height; ++y) {
+        for (int32_t x = 0; x < c.width; ++x) {
+          if (pixels[static_cast<size_t>(y * c.width + x)] == 255) continue;
+          left = std::min(left, x);
+          right = std::min(right, c.width - 1 - x);
+        }
+      }
+      ASSERT_LT(left, c.width) << "an empty screen";
+      EXPECT_GE(left, 2);
+      EXPECT_GE(right, 2);
+      s.reader->PageDown();
+    }
   }
-  Session second(HistoryPath());
-  ASSERT_EQ(second.history.Records().size(), 1u);
-  ASSERT_TRUE(second.Open(books().book));
-  EXPECT_EQ(second.reader->PageNumber(), 12);
-  EXPECT_EQ(second.reader->DisplayResolution(), 150);
-  EXPECT_TRUE(second.reader->IsReflow());
-  EXPECT_EQ(second.Reflow().upMarker, up);
-  EXPECT_EQ(second.Screen(), screen);
-  EXPECT_EQ(second.view.scale_selected, 1);
-  // The page history starts again with the page shown.
-  EXPECT_EQ(second.reader->Visited().Count(), 1);
+  // The plain style keeps its page-sized buffer, starting at the left edge.
+  Session plain(dir_.file("HistoryPlain"));
+  plain.settings.reflow_style = ReflowStyle::kPlain;
+  ASSERT_TRUE(plain.Open(books().book));
+  ASSERT_NE(plain.reader->ReflowBuffer(), nullptr);
+  EXPECT_EQ(plain.reader->ReflowStride(), plain.reader->PageWidth());
+  EXPECT_EQ(plain.reader->ReflowRows(), plain.reader->PageHeight());
+}
+
+TEST_F(ReaderTest, MarkersOfTheOtherStyleStartThePageAtItsFirstItem) {
+  struct Case {
+    ReflowStyle saved, opened;
+    bool kept;
+  } cases[] = {
+      {ReflowStyle::kPlain, ReflowStyle::kBook, false},
+      {ReflowStyle::kBook, ReflowStyle::kPlain, false},
+      {ReflowStyle::kBook, ReflowStyle::kBook, true},
+      {ReflowStyle::kPlain, ReflowStyle::kPlain, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.saved)) + " -> " +
+                 std::to_string(static_cast<int>(c.opened)));
+    std::filesystem::remove(HistoryPath());
+    int32_t up = -1;
+    {
+      Session first(HistoryPath(), 300);
+      first.settings.reflow_style = c.saved;
+      ASSERT_TRUE(first.Open(books().book));
+      first.reader->GoToPage(5, true);
+      first.reader->PageDown();
+      ASSERT_EQ(first.reader->PageNumber(), 6);
+      up = first.Reflow().upMarker;
+      ASSERT_GT(up, 0);
+    }
+    const std::string file = ReadFile(HistoryPath()).value_or("");
+    EXPECT_NE(
+        file.find(c.saved == ReflowStyle::kBook ? "\tMarkerStyle book\n" : "\tMarkerStyle plain\n"),
+        std::string::npos)
+        << file;
+    Session second(HistoryPath(), 300);
+    second.settings.reflow_style = c.opened;
+    ASSERT_TRUE(second.Open(books().book));
+    EXPECT_EQ(second.reader->PageNumber(), 6);
+    EXPECT_EQ(second.Reflow().upMarker, c.kept ? up : 0);
+    EXPECT_EQ(second.Reflow().markerStyle, c.opened);
+    ASSERT_NE(second.reader->ReflowBuffer(), nullptr);
+  }
+  // A record written before markers had a style was written by the plain layout.
+  std::filesystem::remove(HistoryPath());
+  {
+    Session first(HistoryPath(), 300);
+    first.settings.reflow_style = ReflowStyle::kPlain;
+    ASSERT_TRUE(first.Open(books().book));
+    first.reader->PageDown();
+    ASSERT_GT(first.Reflow().upMarker, 0);
+  }
+  std::string file = ReadFile(HistoryPath()).value_or("");
+  const size_t at = file.find("\tMarkerStyle plain\n");
+  ASSERT_NE(at, std::string::npos);
+  file.erase(at, std::string("\tMarkerStyle plain\n").size());
+  ASSERT_TRUE(WriteFile(HistoryPath(), file));
+  Session book(HistoryPath(), 300);
+  ASSERT_TRUE(book.Open(books().book));
+  EXPECT_EQ(book.Reflow().upMarker, 0);
+}
+
+TEST_F(ReaderTest, ReopenedBookReturnsToItsReflowedScreen) {
+  for (const ReflowStyle style : {ReflowStyle::kBook, ReflowStyle::kPlain}) {
+    SCOPED_TRACE(static_cast<int>(style));
+    std::filesystem::remove(HistoryPath());
+    std::vector<uint8_t> screen;
+    int32_t up = -1;
+    {
+      Session first(HistoryPath());
+      first.settings.reflow_style = style;
+      ASSERT_TRUE(first.Open(books().book));
+      first.reader->SetDisplayResolution(150);
+      first.reader->GoToPage(11, true);
+      first.reader->PageDown();
+      ASSERT_EQ(first.reader->PageNumber(), 12);
+      up = first.Reflow().upMarker;
+      ASSERT_GT(up, 0);
+      screen = first.Screen();
+    }
+    Session second(HistoryPath());
+    second.settings.reflow_style = style;
+    ASSERT_EQ(second.history.Records().size(), 1u);
+    ASSERT_TRUE(second.Open(books().book));
+    EXPECT_EQ(second.reader->PageNumber(), 12);
+    EXPECT_EQ(second.reader->DisplayResolution(), 150);
+    EXPECT_TRUE(second.reader->IsReflow());
+    EXPECT_EQ(second.Reflow().upMarker, up);
+    EXPECT_EQ(second.Screen(), screen);
+    EXPECT_EQ(second.view.scale_selected, 1);
+    // The page history starts again with the page shown.
+    EXPECT_EQ(second.reader->Visited().Count(), 1);
+  }
 }
 
 TEST_F(ReaderTest, ReopenedBookInPageMode) {

@@ -17,8 +17,8 @@ using fixture::TempDir;
 using test::ReadFile;
 using test::WriteFile;
 
-// The file a default Settings value writes, as the format defines it.
-const char kDefaultFile[] =
+// The file a default Settings value wrote before the reflow style had a key.
+const char kFileWithoutStyle[] =
     "Key DownArrow PageDown\n"
     "Key UpArrow PageUp\n"
     "Key LeftArrow PrevPage\n"
@@ -32,6 +32,9 @@ const char kDefaultFile[] =
     "PrefferedDPI 100\n"
     "CacheSize 10\n"
     "Autoload false";
+
+// The file a default Settings value writes: the same text, the style last.
+const std::string kDefaultFile = std::string(kFileWithoutStyle) + "\nReflowStyle book";
 
 // Reads text as a settings file over a default value.
 Settings ReadText(const TempDir& dir, const std::string& text,
@@ -61,7 +64,59 @@ TEST(SettingsTest, DefaultsAreWrittenInTheFileFormatWithoutFinalLineEnd) {
   settings.autoload = true;
   ASSERT_TRUE(settings.WriteSettings(path.c_str()));
   const std::string written = ReadFile(path).value_or("");
-  EXPECT_EQ(written.substr(written.size() - 14), "\nAutoload true");
+  EXPECT_NE(written.find("\nAutoload true\nReflowStyle book"), std::string::npos) << written;
+}
+
+TEST(SettingsTest, OlderFilesReadAsTheBookStyleAndGainOnlyTheStyleKey) {
+  TempDir dir;
+  const std::filesystem::path path = dir.file("Quillet.cfg");
+  struct Case {
+    std::string file;
+    ReflowStyle style;
+    std::string rewritten;
+  };
+  // As the program wrote it: the bindings, then the numbers and the autoload flag.
+  std::string older = kFileWithoutStyle;
+  older.insert(older.find("PrefferedDPI"), "Key Action About\n");
+  older.replace(older.find("CacheSize 10"), 12, "CacheSize 20");
+  older.replace(older.find("Autoload false"), 14, "Autoload true");
+  const Case cases[] = {
+      {older, ReflowStyle::kBook, older + "\nReflowStyle book"},
+      {older + "\nReflowStyle plain", ReflowStyle::kPlain, older + "\nReflowStyle plain"},
+      {older + "\nReflowStyle book", ReflowStyle::kBook, older + "\nReflowStyle book"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const Settings read = ReadText(dir, c.file);
+    EXPECT_EQ(read.reflow_style, c.style);
+    ASSERT_TRUE(read.WriteSettings(path.c_str()));
+    EXPECT_EQ(ReadFile(path).value_or(""), c.rewritten);
+  }
+}
+
+TEST(SettingsTest, ReflowStyleAsTheFileGivesIt) {
+  struct Case {
+    const char* text;
+    ReflowStyle style;
+  };
+  const Case cases[] = {
+      {"ReflowStyle plain", ReflowStyle::kPlain},
+      {"ReflowStyle book\n", ReflowStyle::kBook},
+      {"ReflowStyle Plain", ReflowStyle::kBook},  // case-sensitive: the default stays
+      {"ReflowStyle columns", ReflowStyle::kBook},
+      {"ReflowStyle plain ReflowStyle book", ReflowStyle::kBook},  // the last entry wins
+      {"ReflowStyle plain ReflowStyle typeset", ReflowStyle::kPlain},
+      {"CacheSize 3 ReflowStyle", ReflowStyle::kBook},  // cut after the key
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ReadText(dir, c.text).reflow_style, c.style);
+  }
+  Settings settings;
+  settings.reflow_style = ReflowStyle::kPlain;
+  settings.ResetToDefaults();
+  EXPECT_EQ(settings.reflow_style, ReflowStyle::kBook);
 }
 
 TEST(SettingsTest, WrittenSettingsReadBackUnchanged) {
@@ -73,6 +128,7 @@ TEST(SettingsTest, WrittenSettingsReadBackUnchanged) {
   settings.preferred_dpi = 150;
   settings.cache_size = 25;
   settings.autoload = true;
+  settings.reflow_style = ReflowStyle::kPlain;
   ASSERT_TRUE(settings.WriteSettings(path.c_str()));
 
   Settings read;
@@ -81,6 +137,7 @@ TEST(SettingsTest, WrittenSettingsReadBackUnchanged) {
   EXPECT_EQ(read.preferred_dpi, 150);
   EXPECT_EQ(read.cache_size, 25);
   EXPECT_TRUE(read.autoload);
+  EXPECT_EQ(read.reflow_style, ReflowStyle::kPlain);
 }
 
 TEST(SettingsTest, FileWithOnlyCacheSizeKeepsEverythingElse) {

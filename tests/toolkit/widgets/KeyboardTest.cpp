@@ -6,6 +6,8 @@
 #include <string>
 
 #include "tests/toolkit/widgets/ControlsFixture.h"
+#include "toolkit/runtime/DescriptionNode.h"
+#include "toolkit/runtime/DescriptionRegistry.h"
 #include "toolkit/widgets/EditBox.h"
 #include "toolkit/widgets/KeyButton.h"
 #include "toolkit/widgets/Keyboard.h"
@@ -35,7 +37,12 @@ const char kForms[] =
     "  Field: EditBox (10, 10, 200, 20);\n"
     "  Kbd: Keyboard (0, 100, Keys);\n"
     "}\n"
-    "Pad: KeyboardForm (0, 250, 160, 50) { .Style (System); Keyboard: Keyboard (0, 0, Keys); }\n";
+    "Pad: KeyboardForm (0, 250, 160, 50) { .Style (System); Keyboard: Keyboard (0, 0, Keys); }\n"
+    "Twin: Form (alClient) {\n"
+    "  .Style (System);\n"
+    "  Top: Keyboard (0, 0, Keys);\n"
+    "  Box: Panel (0, 60, 200, 100) { Inner: Keyboard (0, 0, Keys); }\n"
+    "}\n";
 
 // Screen centres of the keys of the keyboard in the main form.
 constexpr int kRow1 = 100 + 1 + 9, kRow2 = 100 + 1 + 18 + 9;
@@ -176,6 +183,40 @@ TEST_F(KeyboardTest, ToolFormTypesIntoTheActiveFormAndDrags) {
   EXPECT_EQ(pad->ScreenPosition(), Point(-30, 230));
   pad->ShowAt(40, 200);
   EXPECT_EQ(pad->ScreenPosition(), Point(40, 200));
+}
+
+// Keyboards die before their form (leaving its key handlers) or with it, the
+// form already half gone; run under the sanitizers this is a use-after-free
+// or a call on a destroyed form when the keyboard reaches back.
+TEST_F(KeyboardTest, KeyboardsDieBeforeOrWithTheirForm) {
+  for (const bool release : {false, true}) {
+    SCOPED_TRACE(release ? "form released" : "form deleted");
+    const DescriptionNode* node = desktop_->Descriptions()->FindNode("Twin");
+    ASSERT_NE(node, nullptr);
+    Form* form = desktop_->CreateForm(*node);
+    ASSERT_NE(form, nullptr);
+    form->Open();
+    auto* top = dynamic_cast<Keyboard*>(form->FindObject("Top"));
+    auto* inner = dynamic_cast<Keyboard*>(form->FindObject("Box.Inner"));
+    ASSERT_TRUE(top && inner);
+    EXPECT_TRUE(form->KeyHandlers().Contains(top));
+    EXPECT_TRUE(form->KeyHandlers().Contains(inner));
+
+    delete top;
+    EXPECT_FALSE(form->KeyHandlers().Contains(top));
+    EXPECT_TRUE(form->KeyHandlers().Contains(inner));
+    KeyDown(Keyboard::kShiftKey);  // reaches the keyboard that is left, not the dead one
+    KeyUp(Keyboard::kShiftKey);
+
+    if (release) {
+      form->Release();
+    } else {
+      delete form;
+    }
+    EXPECT_EQ(desktop_->FindForm("Twin", nullptr), nullptr);
+    KeyDown(Keyboard::kShiftKey);
+    KeyUp(Keyboard::kShiftKey);
+  }
 }
 
 }  // namespace

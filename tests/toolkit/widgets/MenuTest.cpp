@@ -4,14 +4,18 @@
 // hook of program-defined popups.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tests/toolkit/widgets/ControlsFixture.h"
 #include "toolkit/graphics/Font.h"
+#include "toolkit/runtime/DescriptionNode.h"
+#include "toolkit/runtime/DescriptionRegistry.h"
 #include "toolkit/widgets/MenuBar.h"
 #include "toolkit/widgets/PopupMenu.h"
 #include "toolkit/widgets/ScrollBar.h"
+#include "toolkit/windows/ClassFactory.h"
 #include "toolkit/windows/Service.h"
 
 namespace quillet::test {
@@ -40,11 +44,25 @@ const char kForms[] =
     "    View: MenuItem (\"View\") { Zoom: MenuItem (\"Zoom\"); }\n"
     "  }\n"
     "  Body: Panel;\n"
+    "}\n"
+    "Context: DescribedPopup {\n"
+    "  .Style (System);\n"
+    "  First: MenuItem (\"First\");\n"
+    "  Line: Separator;\n"
+    "  Second: MenuItem (\"Second\") { Deeper: MenuItem (\"Deeper\"); }\n"
     "}\n";
+
+// A popup that is a form of its own, built from its description (a program's
+// context menu).
+class DescribedPopup : public PopupMenu {
+ public:
+  explicit DescribedPopup(const DescriptionNode& node) : PopupMenu(nullptr, node) {}
+};
 
 class MenuTest : public ControlsTest {
  protected:
   void SetUp() override {
+    desktop_->RegisterFormClass(new FormFactory<DescribedPopup>("DescribedPopup"));
     LoadSkin(kForms);
     if (IsSkipped()) return;
     main_ = OpenForm("Main");
@@ -141,6 +159,37 @@ TEST_F(MenuTest, SeparatorsNeverTouchStartOrEndAMenu) {
   EXPECT_FALSE(middle2->IsVisible());
   EXPECT_FALSE(tail->IsVisible());
   EXPECT_EQ(menu.WindowSize().height, 16 + 3 + 16 + 2);
+}
+
+TEST_F(MenuTest, ItemsOfADescribedPopupTakeTheHeightOfWhatTheyAre) {
+  // The look arrives before the caption that tells an item from a separator.
+  const DescriptionNode* node = desktop_->Descriptions()->FindNode("Context");
+  ASSERT_NE(node, nullptr);
+  std::unique_ptr<Form> form(desktop_->CreateForm(*node));
+  auto* popup = dynamic_cast<PopupMenu*>(form.get());
+  ASSERT_NE(popup, nullptr);
+  PopupMenuItem* second = Item(popup, "Second");
+  ASSERT_TRUE(second && second->Submenu());
+  struct Case {
+    PopupMenu* menu;
+    const char* name;
+    int height;
+  } cases[] = {{popup, "First", 16},
+               {popup, "Line", 3},
+               {popup, "Second", 16},
+               {second->Submenu(), "Deeper", 16}};
+  for (const Case& c : cases) {
+    PopupMenuItem* item = Item(c.menu, c.name);
+    ASSERT_NE(item, nullptr) << c.name;
+    EXPECT_EQ(item->WindowSize().height, c.height) << c.name;
+  }
+  popup->ShowAtPoint(Point(20, 40));
+  ASSERT_TRUE(popup->IsOpen());
+  EXPECT_EQ(popup->WindowSize().height, 16 + 3 + 16 + 2);
+  // The rows are where the stylus finds them.
+  TapAt(Centre(*second));
+  EXPECT_TRUE(second->Submenu()->IsOpen());
+  popup->Close();
 }
 
 TEST_F(MenuTest, PopupsStayOnTheScreen) {
