@@ -157,7 +157,9 @@ void Reader::Reload(int32_t upMarker, int32_t downMarker, bool withHistory, bool
 }
 
 void Reader::GoToPage(int32_t n, bool withHistory) {
-  if (!document_ || page_ == nullptr || n < 0 || n >= PageCount()) return;
+  // A page that could not be decoded (null page) is still a place in the book: paging
+  // goes on from it.
+  if (!document_ || n < 0 || n >= PageCount()) return;
   ScrollToStart();
   current_page_ = n;
   Reload(-1, -1, withHistory, true);
@@ -172,28 +174,26 @@ void Reader::PrevPage() {
 }
 
 void Reader::PageBack() {
-  if (!document_ || page_ == nullptr) return;
+  if (!document_) return;
   int32_t page = 0;
   if (visited_.Back(page)) GoToPage(page, false);
 }
 
 void Reader::PageDown() {
-  if (!document_ || page_ == nullptr) return;
+  if (!document_) return;
   if (!reflow_) {
     NextPage();
     return;
   }
   const int32_t count = ItemCount();
-  if (count > 0 && DownMarker() < count) {
+  if (page_ != nullptr && count > 0 && DownMarker() < count) {
     page_->reflow->upMarker = page_->reflow->downMarker;
   } else {
     if (current_page_ >= PageCount() - 1) return;
-    PageImage* next = Fetch(current_page_ + 1, view_.IsColourMode());
-    if (next == nullptr) return;
     ++current_page_;
-    page_ = next;
+    page_ = Fetch(current_page_, view_.IsColourMode());
     // The markers stay: a page found in the cache resumes at the screen it showed last.
-    AnalysePage(*page_);
+    if (page_ != nullptr) AnalysePage(*page_);
   }
   LayOut();
   SaveToHistory();
@@ -203,23 +203,23 @@ void Reader::PageDown() {
 }
 
 void Reader::PageUp() {
-  if (!document_ || page_ == nullptr) return;
+  if (!document_) return;
   if (!reflow_) {
     if (current_page_ == 0) return;
     PrevPage();
     ScrollVerticalToEnd();
     return;
   }
-  if (UpMarker() == 0 || ItemCount() == 0) {
+  if (page_ == nullptr || UpMarker() == 0 || ItemCount() == 0) {
     if (current_page_ == 0) return;
-    PageImage* previous = Fetch(current_page_ - 1, view_.IsColourMode());
-    if (previous == nullptr) return;
     --current_page_;
-    page_ = previous;
-    AnalysePage(*page_);
-    if (page_->reflow) page_->reflow->upMarker = page_->reflow->ItemCount();
+    page_ = Fetch(current_page_, view_.IsColourMode());
+    if (page_ != nullptr) {
+      AnalysePage(*page_);
+      if (page_->reflow) page_->reflow->upMarker = page_->reflow->ItemCount();
+    }
   }
-  FitPrevious();
+  if (page_ != nullptr) FitPrevious();
   LayOut();
   SaveToHistory();
   view_.UpdateScrollBars();
