@@ -66,7 +66,9 @@ class Reader {
   void NextPage();
   void PrevPage();
   // One screen on or back: the next page in page mode (the previous one from its bottom), the
-  // next reflowed screen (or the next page's) in reflow mode. Nothing past either end.
+  // next reflowed screen (or the next page's) in reflow mode. Nothing past either end. With
+  // the "LinePaging" setting, page mode first moves the view within the page so that no
+  // text line is cut (LineStepDown / LineStepUp on the ink rows of the columns in view).
   void PageDown();
   void PageUp();
   // Back to the page visited before, without recording it.
@@ -106,6 +108,10 @@ class Reader {
   int32_t ContentWidth() const;
   int32_t ContentHeight() const;
 
+  // Ink rows of the page as the page view shows it, over the columns in view (PageInkRows);
+  // empty without a page.
+  std::vector<uint8_t> ViewInkRows() const;
+
   // Restores a place from the history: the display resolution (unless below 1), the page
   // (0 when outside the document), reflow mode (only when the page shown can be reflowed)
   // and the page's markers.
@@ -133,6 +139,8 @@ class Reader {
 
  private:
   PageImage* Fetch(int32_t page, bool colour);
+  // A line-keeping step of the page view; false when paging goes on as before.
+  bool LineStep(bool down);
   // The two calls into the reflow layout; a choice of layout style goes here.
   void LayOut();       // lays out the page's screen from its up marker, copies the page size
   void FitPrevious();  // moves the up marker to the start of the previous screen

@@ -32,6 +32,8 @@ void Settings::ResetToDefaults() {
   for (const DefaultBinding& binding : kDefaultBindings) Bind(binding.key, binding.command);
   preferred_dpi = kDefaultPreferredDpi;
   cache_size = kDefaultCacheSize;
+  night_mode = false;
+  line_paging = false;
 }
 
 bool Settings::Bind(const char* key, const char* command) {
@@ -77,6 +79,12 @@ bool Settings::ParseSettings(std::FILE* file, TextProblem* problem) {
     } else if (std::strcmp(word, "Autoload") == 0) {
       if (!scanner.Word(word, sizeof word)) break;
       read.autoload = std::strcmp(word, "true") == 0;
+    } else if (std::strcmp(word, "NightMode") == 0) {
+      if (!scanner.Word(word, sizeof word)) break;
+      read.night_mode = std::strcmp(word, "true") == 0;
+    } else if (std::strcmp(word, "LinePaging") == 0) {
+      if (!scanner.Word(word, sizeof word)) break;
+      read.line_paging = std::strcmp(word, "true") == 0;
     }
   }
   if (scanner.Damaged()) {
@@ -98,6 +106,8 @@ std::string Settings::FormatSettings() const {
   }
   text += "PrefferedDPI " + std::to_string(preferred_dpi) + "\n";
   text += "CacheSize " + std::to_string(cache_size) + "\n";
+  if (night_mode) text += "NightMode true\n";
+  if (line_paging) text += "LinePaging true\n";
   text += autoload ? "Autoload true" : "Autoload false";
   return text;
 }

@@ -83,6 +83,47 @@ TEST(SettingsTest, WrittenSettingsReadBackUnchanged) {
   EXPECT_TRUE(read.autoload);
 }
 
+// Night mode and line paging: written only when on, just before the Autoload entry, and
+// read back; a file that lacks them (any older file) leaves them off.
+TEST(SettingsTest, NightModeAndLinePagingKeysAreWrittenOnlyWhenOn) {
+  struct Case {
+    bool night, lines;
+    const char* extra;
+  } cases[] = {
+      {false, false, ""},
+      {true, false, "NightMode true\n"},
+      {false, true, "LinePaging true\n"},
+      {true, true, "NightMode true\nLinePaging true\n"},
+  };
+  const std::string base(kDefaultFile);
+  const size_t autoload = base.find("Autoload");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.extra);
+    TempDir dir;
+    const std::filesystem::path path = dir.file("Quillet.cfg");
+    Settings settings;
+    settings.night_mode = c.night;
+    settings.line_paging = c.lines;
+    ASSERT_TRUE(settings.WriteSettings(path.c_str()));
+    EXPECT_EQ(ReadFile(path), base.substr(0, autoload) + c.extra + base.substr(autoload));
+    Settings read;
+    ASSERT_EQ(read.ReadSettings(path.c_str()), FileReadResult::kRead);
+    EXPECT_EQ(read.night_mode, c.night);
+    EXPECT_EQ(read.line_paging, c.lines);
+  }
+  TempDir dir;
+  const Settings old = ReadText(dir, kDefaultFile);
+  EXPECT_FALSE(old.night_mode);
+  EXPECT_FALSE(old.line_paging);
+  const Settings off = ReadText(dir, "NightMode false\nLinePaging yes\nCacheSize 12");
+  EXPECT_FALSE(off.night_mode);
+  EXPECT_FALSE(off.line_paging);  // only "true" turns it on
+  EXPECT_EQ(off.cache_size, 12);
+  const Settings on = ReadText(dir, "LinePaging true NightMode true");
+  EXPECT_TRUE(on.night_mode);
+  EXPECT_TRUE(on.line_paging);
+}
+
 TEST(SettingsTest, FileWithOnlyCacheSizeKeepsEverythingElse) {
   TempDir dir;
   const Settings defaults;
