@@ -255,6 +255,15 @@ void Reader::SetDisplayResolution(int32_t dpi) {
   if (document_ && page_ != nullptr) Reload(UpMarker(), -1, false, true);
 }
 
+void Reader::ViewResized() {
+  if (document_ && page_ != nullptr) {
+    Reload(UpMarker(), -1, false, true);
+  } else {
+    view_.UpdateScrollBars();
+    view_.Repaint();
+  }
+}
+
 void Reader::SetCacheSize(int32_t pages) {
   cache_size_ = pages;
   if (document_) document_->SetCacheLimit(pages);

@@ -77,6 +77,10 @@ class Reader {
   // lays out its reflowed screen from upMarker (-1 with downMarker -1: the first screen).
   void Reload(int32_t upMarker, int32_t downMarker, bool withHistory, bool repaint);
 
+  // The page area changed size (a new screen size): the page is fetched again for it and
+  // a reflowed screen is laid out again from the same first item (word).
+  void ViewResized();
+
   // Display resolution in dots per inch (at least 1); a reflowed view keeps its first item.
   void SetDisplayResolution(int32_t dpi);
   // Render cache limit in pages, passed on to the document's cache.
