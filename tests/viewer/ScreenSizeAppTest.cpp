@@ -3,6 +3,8 @@
 // mode in gray and colour, the paging setting on and off, and random resizes while paging.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -170,6 +172,77 @@ TEST_F(ScreenSizeAppTest, LinePagingSettingOnAndOff) {
       EXPECT_EQ(viewer.Form().ScrollBar(ScrollAxis::kVertical).position, 0);
     }
   }
+}
+
+// The whole viewer paging ten pages of three real books in page mode with line paging on:
+// on every page, each line of ink (a run of ink rows of the columns in view, read from the
+// rendered page) lies whole in one of the views shown, unless it is taller than half the
+// view; the views of a page follow each other without a hole and end at its bottom.
+TEST_F(ScreenSizeAppTest, TenPagesOfThreeBooksWithoutSplittingALine) {
+  const std::filesystem::path docs = "/usr/share/doc/libdjvulibre-dev";
+  std::vector<std::filesystem::path> books;
+  if (const char* corpus = std::getenv("QUILLET_CORPUS"))
+    books.push_back(std::filesystem::path(corpus) / "DjVu3Spec_5-10.djvu");
+  books.push_back(docs / "djvulibre-book-en.djvu");
+  books.push_back(docs / "djvu2spec.djvu");
+  int tested = 0;
+  for (const std::filesystem::path& book : books) {
+    if (!std::filesystem::exists(book)) continue;
+    SCOPED_TRACE(book.string());
+    ++tested;
+    ProgramFolder folder;
+    folder.WriteSettings("LinePaging true");
+    ViewerHarness viewer(folder, book.string());
+    Reader& reader = viewer.GetReader();
+    if (reader.IsReflow()) Run(viewer, "Reflow");  // released: page mode
+    ASSERT_FALSE(reader.IsReflow());
+    int pages = 0, splits = 0, lines = 0;
+    while (pages < 10) {
+      const int32_t number = reader.PageNumber();
+      const PageImage* page = reader.Page();
+      ASSERT_NE(page, nullptr);
+      const int32_t view = viewer.Form().Area().Height();
+      const int32_t columns = std::min(viewer.Form().Area().Width(), page->width);
+      std::vector<uint8_t> rows(static_cast<size_t>(page->height), 0);
+      for (int32_t y = 0; y < page->height; ++y) {
+        const uint8_t* row =
+            page->ink.data() + static_cast<size_t>(page->height - 1 - y) * page->width;
+        rows[static_cast<size_t>(y)] = std::any_of(row, row + columns, [](uint8_t b) { return b; });
+      }
+      std::vector<int32_t> views{viewer.Form().ScrollBar(ScrollAxis::kVertical).position};
+      for (int i = 0; i < 400; ++i) {
+        Run(viewer, "PageDown");
+        const int32_t at = viewer.Form().ScrollBar(ScrollAxis::kVertical).position;
+        if (reader.PageNumber() != number || at == views.back()) break;
+        views.push_back(at);
+      }
+      EXPECT_EQ(views.back(), std::max(page->height - view, 0));
+      for (size_t k = 1; k < views.size(); ++k) EXPECT_LE(views[k], views[k - 1] + view);
+      for (int32_t top = 0; top < page->height;) {
+        if (!rows[static_cast<size_t>(top)]) {
+          ++top;
+          continue;
+        }
+        int32_t bottom = top;
+        while (bottom < page->height && rows[static_cast<size_t>(bottom)]) ++bottom;
+        if (bottom - top <= view / 2) {
+          ++lines;
+          const bool whole = std::any_of(views.begin(), views.end(),
+                                         [&](int32_t v) { return v <= top && bottom <= v + view; });
+          if (!whole) {
+            ++splits;
+            ADD_FAILURE() << "page " << number << ": line " << top << ".." << bottom << " split";
+          }
+        }
+        top = bottom;
+      }
+      ++pages;
+      if (reader.PageNumber() == number) break;  // the last page
+    }
+    EXPECT_GT(lines, 50);
+    EXPECT_EQ(splits, 0);
+  }
+  if (tested == 0) GTEST_SKIP() << "no real books here";
 }
 
 // Random resizes, turns, mode changes and paging; the page area always lies on the screen
