@@ -65,7 +65,12 @@ Window* PageEdit::NumberPad() {
 BackForm::BackForm(const DescriptionNode& node) : Form(FormKind::kMain, node) {}
 
 BackForm::~BackForm() {
-  if (g_number_pad && Contains(g_number_pad)) g_number_pad = nullptr;
+  ForgetNumberPad();
+}
+
+void BackForm::ForgetNumberPad() {
+  if (g_number_pad == number_pad_) PageEdit::SetNumberPad(nullptr);
+  number_pad_ = nullptr;
 }
 
 void BackForm::Load(const DescriptionNode& node) {

@@ -62,6 +62,9 @@ class BackForm : public Form, public ReaderView {
   // The screen took a new size: the page area follows and the page is laid out again.
   void Resized() override;
 
+  // The number pad is about to be destroyed: the form and the page field stop using it.
+  void ForgetNumberPad();
+
   // The Reader the form shows (borrowed; null: the page area is left alone).
   void SetReader(Reader* reader) { reader_ = reader; }
   Reader* GetReader() const { return reader_; }

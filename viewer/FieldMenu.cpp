@@ -39,7 +39,11 @@ void FieldMenu::Load(const DescriptionNode& node) {
   CollectWindows(windows, nullptr, true);
   for (uint16_t i = 0; i < windows.Count(); ++i) {
     auto* item = dynamic_cast<PopupMenuItem*>(windows.Item(i));
-    if (item && !item->IsSeparator()) ConnectItem(item);
+    if (!item) continue;
+    // An item built from a description takes its look before its caption and so the
+    // separator's height; measuring it again now gives it its own.
+    item->CaptionChanged();
+    if (!item->IsSeparator()) ConnectItem(item);
   }
 }
 

@@ -4,6 +4,7 @@
 //   quillet --help | --version
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -56,6 +57,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "quillet: %s\n", error.c_str());
     PrintUsage(stderr);
     return 2;
+  }
+
+  // The book's path is kept in the history and may go to a running window that started
+  // elsewhere: it is made absolute here.
+  if (!options.file.empty()) {
+    std::error_code ignored;
+    const std::filesystem::path absolute = std::filesystem::absolute(options.file, ignored);
+    if (!absolute.empty()) options.file = absolute.lexically_normal().string();
   }
 
   int status = 0;

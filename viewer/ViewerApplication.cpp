@@ -168,9 +168,16 @@ ViewerApplication::~ViewerApplication() {
   SetDelayHook(nullptr, nullptr);
   // 3. Host volumes (the archives go with the resources).
   // 4. The forms, then the desktop.
+  if (main_form_) main_form_->ForgetNumberPad();
   for (Form* form : {field_menu_, about_dialog_, settings_dialog_, file_dialog_,
                      static_cast<Form*>(main_form_)}) {
-    if (form) form->Release();
+    if (!form) continue;
+    // Keyboards leave their form's key handlers when destroyed, which needs the form whole:
+    // they go first.
+    PtrArray<Window> keyboards(false);
+    form->CollectWindows(keyboards, "Keyboard", true);
+    for (uint16_t i = 0; i < keyboards.Count(); ++i) delete keyboards.Item(i);
+    form->Release();
   }
   field_menu_ = about_dialog_ = settings_dialog_ = file_dialog_ = nullptr;
   main_form_ = nullptr;

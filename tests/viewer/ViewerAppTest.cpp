@@ -8,6 +8,7 @@
 #include "engine/PageImage.h"
 #include "tests/support/Golden.h"
 #include "tests/viewer/AppFixture.h"
+#include "toolkit/widgets/ComboBox.h"
 #include "toolkit/widgets/EditBox.h"
 #include "toolkit/widgets/ScrollBar.h"
 #include "toolkit/windows/Desktop.h"
@@ -194,6 +195,50 @@ TEST_F(ViewerAppTest, TaskIconTapPressesAndReleasesItsCommand) {
   EXPECT_FALSE(viewer->Find("NextPage")->IsPressed());
 }
 
+TEST_F(ViewerAppTest, ScrollingAtTheBottomChainsPageDownUntilReleased) {
+  auto viewer = Start(GetAppBooks().wide);
+  BackForm& form = viewer->Form();
+  const ScrollBarState bar = form.ScrollBar(ScrollAxis::kVertical);
+  form.SetScrollPosition(ScrollAxis::kVertical, bar.range - bar.page);
+  viewer->KeyDown(kDown);  // "DownArrowS": ScrollDown, at the bottom already
+  viewer->Ticks(10);
+  EXPECT_TRUE(viewer->Find("PageDown")->IsPressed());
+  viewer->Ticks(40);
+  EXPECT_EQ(viewer->GetReader().CurrentPage(), 1);
+  viewer->KeyUp(kDown);
+  EXPECT_FALSE(viewer->Find("ScrollDown")->IsPressed());
+  EXPECT_FALSE(viewer->Find("PageDown")->IsPressed());
+}
+
+TEST_F(ViewerAppTest, KeypadPlusAndMinusChangeTheResolution) {
+  auto viewer = Start(GetAppBooks().plain);
+  EXPECT_EQ(viewer->GetReader().DisplayResolution(), 100);
+  viewer->Key(107);
+  EXPECT_EQ(viewer->GetReader().DisplayResolution(), 150);
+  viewer->Key(109);
+  EXPECT_EQ(viewer->GetReader().DisplayResolution(), 100);
+  // 66 dpi of a 300-dpi page renders at the subsampling of 75 dpi, which the Reader keeps.
+  viewer->Key(109);
+  EXPECT_EQ(viewer->GetReader().DisplayResolution(), 75);
+}
+
+TEST_F(ViewerAppTest, ScaleListOffersThePageResolutionsAndSetsTheChosenOne) {
+  auto viewer = Start(GetAppBooks().plain);
+  ComboBox* scale = viewer->Form().Tasks()->ScaleBox();
+  ASSERT_NE(scale, nullptr);
+  const auto& items = scale->List()->Items();
+  std::vector<int32_t> values;
+  for (uint16_t i = 0; i < items.Count(); ++i) values.push_back(items.Item(i)->Value());
+  EXPECT_EQ(values, (std::vector<int32_t>{300, 150, 100, 75, 60, 50}));
+  ASSERT_NE(scale->Selection(), nullptr);
+  EXPECT_STREQ(scale->Selection()->Caption(), "100");
+  viewer->Ticks(2);
+  EXPECT_EQ(viewer->GetReader().DisplayResolution(), 100);
+  scale->SetSelection(items.Item(1));
+  viewer->Ticks(2);
+  EXPECT_EQ(viewer->GetReader().DisplayResolution(), 150);
+}
+
 // --- Idle prefetching --------------------------------------------------------------------------
 
 TEST_F(ViewerAppTest, PrefetchWaitsForThreeIdleSeconds) {
@@ -378,6 +423,33 @@ TEST_F(ViewerAppTest, FieldMenuItemsSwitchTheModes) {
   EXPECT_FALSE(viewer->Form().IsFullScreen());
   choose("LGray");
   EXPECT_TRUE(viewer->Form().IsGrayMode());
+  choose("About");
+  Form* about = viewer->App().GetDesktop()->FindForm("AboutDialog", nullptr);
+  ASSERT_NE(about, nullptr);
+  EXPECT_TRUE(about->IsOpen());
+  about->Close();
+  choose("Quit");
+  EXPECT_TRUE(viewer->App().GetDesktop()->Quit());
+}
+
+TEST_F(ViewerAppTest, FieldMenuOpensWhereTheStylusLeavesThePage) {
+  auto viewer = Start(GetAppBooks().plain);
+  viewer->Tap(40, 60);
+  ASSERT_TRUE(viewer->App().FieldMenuForm()->IsOpen());
+  EXPECT_EQ(viewer->App().FieldMenuForm()->ScreenRect().origin, Point(40, 60));
+  viewer->Screen(nullptr, nullptr);
+  EXPECT_TRUE(MatchesGolden(viewer->Backend(), "viewer-field-menu"));
+}
+
+TEST_F(ViewerAppTest, AboutCardNamesTheProgramAndItsVersion) {
+  auto viewer = Start(GetAppBooks().plain);
+  viewer->Form().About();
+  viewer->Ticks(2);
+  Form* about = viewer->App().GetDesktop()->FindForm("AboutDialog", nullptr);
+  ASSERT_NE(about, nullptr);
+  EXPECT_TRUE(about->IsOpen());
+  viewer->Screen(nullptr, nullptr);
+  EXPECT_TRUE(MatchesGolden(viewer->Backend(), "viewer-about"));
 }
 
 TEST_F(ViewerAppTest, PageDownCrossesIntoTheNextPageInReflowMode) {

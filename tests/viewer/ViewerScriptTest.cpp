@@ -4,6 +4,9 @@
 
 #include "tests/support/Golden.h"
 #include "tests/viewer/AppFixture.h"
+#include "tests/viewer/ViewerTestSupport.h"
+
+#include <cstdlib>
 
 namespace quillet::test {
 namespace {
@@ -79,6 +82,20 @@ TEST_F(ViewerScriptTest, AutoloadWhenTheSettingsAskForIt) {
   EXPECT_EQ(folder_.CurrentPage("plain.djvu"), 1);
 }
 
+TEST_F(ViewerScriptTest, ABookNamedRelativelyIsRememberedByItsFullPath) {
+  const std::filesystem::path book = GetAppBooks().plain;
+  const std::string script = (folder_.Path() / "script.txt").string();
+  WriteFile(script, "wait 100\nquit\n");
+  // Run from the book's folder with the bare file name.
+  const std::string command = "cd '" + book.parent_path().string() + "' && '" +
+                              (BinFolder() / "quillet").string() + "' --headless --script '" +
+                              script + "' --home '" + folder_.Path().string() + "' " +
+                              book.filename().string();
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_NE(folder_.ReadHistory().find("Path {" + book.string() + "}"), std::string::npos)
+      << folder_.ReadHistory();
+}
+
 TEST_F(ViewerScriptTest, PageFieldTakesATypedNumber) {
   // A tap on the page field, "5" and Enter.
   const auto result = RunQuillet(folder_,
@@ -88,6 +105,21 @@ TEST_F(ViewerScriptTest, PageFieldTakesATypedNumber) {
                                  {GetAppBooks().plain.string()});
   EXPECT_TRUE(result.ok()) << result.err;
   EXPECT_EQ(folder_.CurrentPage("plain.djvu"), 4);
+}
+
+TEST_F(ViewerScriptTest, FieldMenuTurnsTheScreen) {
+  // A tap on the page opens the field menu at (40, 60); its fifth row is "Landscape".
+  const auto result = RunQuillet(folder_,
+                                 "wait 100\nstylus down 40 60\nwait 30\nstylus up 40 60\n"
+                                 "wait 300\nstylus down 90 133\nwait 30\nstylus up 90 133\n"
+                                 "wait 300\nscreenshot turned.png\nquit\n",
+                                 {GetAppBooks().plain.string()});
+  ASSERT_TRUE(result.ok()) << result.err;
+  int w = 0, h = 0;
+  const auto pixels = ReadScreenshot(folder_.Path() / "turned.png", &w, &h);
+  ASSERT_FALSE(pixels.empty());
+  EXPECT_EQ(w, 320);
+  EXPECT_EQ(h, 240);
 }
 
 TEST_F(ViewerScriptTest, MainFormOnARealBook) {

@@ -200,9 +200,11 @@ bool DropDownItem::StylusDown(const InputEvent&) {
 bool DropDownItem::StylusUp(const InputEvent& event) {
   if (!controls::PointInside(*this, event.Position()) || !list_) return true;
   DropDownList* list = list_;
+  // The combo box's selection handler may clear or refill the list.
+  DestructionWatch watch(this);
   if (list->combo_) list->combo_->SetSelection(this);
   list->Close();
-  FireEvent(nullptr);
+  if (!watch.Destroyed()) FireEvent(nullptr);
   return true;
 }
 
@@ -316,8 +318,7 @@ bool ComboBoxLook::SetProperty(const DescriptionNode& entry) {
     GraphicsRegistry* graphics = GraphicsRegistry::Current();
     button_bitmap_ =
         graphics ? dynamic_cast<FileBitmap*>(graphics->FindPlainBitmap(entry.Value(0))) : nullptr;
-    if (!button_bitmap_)
-      ReportSkinProblem(entry, "bitmap \"%s\" not found", entry.Value(0, ""));
+    if (!button_bitmap_) ReportSkinProblem(entry, "bitmap \"%s\" not found", entry.Value(0, ""));
   } else {
     return false;
   }
@@ -329,7 +330,7 @@ void ComboBoxLook::Paint(Window& window) {
   auto* combo = dynamic_cast<ComboBox*>(&window);
   if (!surface || !combo) return;
   if (auto* bitmap = dynamic_cast<FileBitmap*>(CurrentState().Bitmap()))
-    bitmap->DrawNinePart(Rect(window.WindowSize()), Bevel());
+    DrawNinePartVisible(*bitmap, Rect(window.WindowSize()), Bevel());
   else
     Look::Paint(window);
   DropDownItem* item = combo->Selection();

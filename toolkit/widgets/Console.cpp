@@ -85,8 +85,15 @@ Rect Console::InputRect() const {
 }
 
 void Console::AddEntry(const char* text) {
-  lines_.Add(text ? text : "");
-  total_lines_ = static_cast<int16_t>(total_lines_ + LineCountOf(text));
+  const int added = LineCountOf(text);
+  if (added >= kMaxLines) return;
+  while (lines_.Count() > 0 && (total_lines_ + added > kMaxLines || lines_.Count() == 0xFFFF)) {
+    String* oldest = lines_.RemoveAt(0);
+    total_lines_ = static_cast<int16_t>(total_lines_ - LineCountOf(oldest ? oldest->Text() : ""));
+    delete oldest;
+  }
+  if (!lines_.Add(text ? text : "")) return;
+  total_lines_ = static_cast<int16_t>(total_lines_ + added);
 }
 
 void Console::Print(const char* text) {
@@ -136,9 +143,8 @@ void Console::MakeCaretVisible() {
   Font* font = GetFont();
   if (!font) return;
   const int available = client_rect_.Width() - font->PlainLineWidth(Prompt());
-  while (first_visible_ < caret_ &&
-         controls::PlainWidth(*font, Input() + first_visible_, caret_ - first_visible_) >=
-             available)
+  while (first_visible_ < caret_ && controls::PlainWidth(*font, Input() + first_visible_,
+                                                         caret_ - first_visible_) >= available)
     ++first_visible_;
 }
 

@@ -38,6 +38,8 @@ class ConsoleLink : public ConsoleClient {
 class Console : public Frame {
  public:
   static constexpr uint32_t kBlinkMs = 200;
+  // Output lines kept; the oldest entries go so that line counts stay in 16 bits.
+  static constexpr int kMaxLines = 30000;
   static constexpr const char* kBanner = "Quillet toolkit console\nmade by the Quillet developers";
 
   Console(Frame* parent, Align align);
@@ -52,7 +54,7 @@ class Console : public Frame {
   void SelectedChanged(bool selected) override;
 
   // Appends an output entry (copied); keeps the view at the end only when
-  // it was there.
+  // it was there. Beyond kMaxLines the oldest entries are dropped.
   void Print(const char* text);
   // Copied; null empties it.
   void SetPrompt(const char* text);

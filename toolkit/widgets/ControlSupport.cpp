@@ -1,11 +1,13 @@
 #include "toolkit/widgets/ControlSupport.h"
 
+#include <cstring>
+
 #include "toolkit/graphics/FileBitmap.h"
 #include "toolkit/graphics/Font.h"
-#include "toolkit/graphics/Surface.h"
 #include "toolkit/graphics/GraphicsRegistry.h"
 #include "toolkit/graphics/GraphicsResource.h"
 #include "toolkit/graphics/Picture.h"
+#include "toolkit/graphics/Surface.h"
 
 namespace quillet::controls {
 
@@ -21,7 +23,8 @@ Font* LookFont(const Window& window) {
 
 Picture* FindIcon(const char* text) {
   GraphicsRegistry* graphics = GraphicsRegistry::Current();
-  if (!text || !graphics) return nullptr;
+  // Only qualified names (family.image) find icon images.
+  if (!text || !graphics || !std::strchr(text, '.')) return nullptr;
   return AsPicture(graphics->FindBitmap(text));
 }
 
@@ -59,7 +62,7 @@ void PaintBitmapOrFill(const Look& look, Window& window) {
   if (!surface) return;
   const Rect whole(window.WindowSize());
   if (auto* bitmap = dynamic_cast<FileBitmap*>(look.CurrentState().Bitmap())) {
-    bitmap->DrawNinePart(whole, look.Bevel());
+    DrawNinePartVisible(*bitmap, whole, look.Bevel());
   } else if (!look.CurrentState().IsTransparent()) {
     surface->FillRect(whole);
   }

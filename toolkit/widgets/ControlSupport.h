@@ -28,8 +28,9 @@ bool PointInside(const Window& window, const Point& screen);
 // The font of the window's look (its own state, not the current one), or null.
 Font* LookFont(const Window& window);
 
-// An icon image named "Family.Image" or "Set.Family.Image" (plain bitmaps of
-// that name are found too); null when text is null or nothing matches.
+// An icon image named "Family.Image" or "Set.Family.Image" (a qualified
+// plain bitmap of that name is found too); null when text is null, has no
+// dot or nothing matches.
 Picture* FindIcon(const char* text);
 
 // Width of n characters of text laid out as typed (blanks count), with the

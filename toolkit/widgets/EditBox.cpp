@@ -218,7 +218,7 @@ void EditBoxLook::Paint(Window& window) {
   if (!surface || !box) return;
   const Rect whole(window.WindowSize());
   if (auto* bitmap = dynamic_cast<FileBitmap*>(CurrentState().Bitmap())) {
-    bitmap->DrawNinePart(whole, Bevel());
+    DrawNinePartVisible(*bitmap, whole, Bevel());
   } else {
     surface->FillRect(whole);
     surface->FrameBorder(whole, Bevel());

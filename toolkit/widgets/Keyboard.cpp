@@ -25,7 +25,8 @@ Keyboard::Keyboard(Frame* parent, int x, int y, int width, int height)
 }
 
 Keyboard::~Keyboard() {
-  if (handler_form_) handler_form_->RemoveKeyHandler(this);
+  // A form that is being destroyed has cleared its windows' form references.
+  if (form_ && form_ == handler_form_) form_->RemoveKeyHandler(this);
 }
 
 void Keyboard::SetPlacement(const DescriptionNode& node) {
@@ -116,8 +117,11 @@ void Keyboard::RefreshCaptions() {
 }
 
 void Keyboard::OnPress(void* argument) {
-  auto* key = static_cast<KeyButton*>(static_cast<Window*>(argument));
-  if (!keys_.Contains(key)) return;
+  // Only the keyboard's own keys count; the argument is compared before it is used.
+  KeyButton* key = nullptr;
+  for (uint16_t i = 0; i < keys_.Count() && !key; ++i)
+    if (static_cast<void*>(keys_[i]) == argument) key = static_cast<KeyButton*>(keys_[i]);
+  if (!key) return;
   last_stylus_key_ = key;
   if (key == lshift_ && rshift_) {
     if (lshift_->IsPressed())

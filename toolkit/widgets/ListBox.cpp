@@ -334,8 +334,7 @@ void PaintListEntry(const ListItemLook& look, Window& item, Picture* icon, bool 
     surface->FillRect(whole);
     surface->FrameRect(whole);
   }
-  if (show_icons && icon)
-    controls::DrawCentred(*icon, Rect(0, 0, look.IconSpace(), look.Height()));
+  if (show_icons && icon) controls::DrawCentred(*icon, Rect(0, 0, look.IconSpace(), look.Height()));
   Rect text(look.TextOffset(), 0, whole.Width() - look.TextOffset(), whole.Height());
   if (show_icons) {
     text.origin.x = static_cast<int16_t>(text.origin.x + look.IconSpace());

@@ -30,6 +30,8 @@ MenuBarItem::MenuBarItem(MenuBar* bar, const DescriptionNode& node)
 
 void MenuBarItem::SetPlacement(const DescriptionNode& node) {
   caption_ = node.Value(0);
+  // The look came before the caption.
+  SetBounds(position_, GetSize());
 }
 
 Size MenuBarItem::GetSize() {

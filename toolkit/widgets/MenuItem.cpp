@@ -87,11 +87,13 @@ bool MenuItem::StylusUp(const InputEvent& event) {
 void MenuItem::OpenSubmenu() {}
 
 void MenuItem::Choose() {
+  // A program's chosen hook may rebuild its menus, this item included.
+  DestructionWatch watch(this);
   if (MenuGroup* group = group_) {
     group->Close();
     group->Chosen(this);
   }
-  FireEvent(nullptr);
+  if (!watch.Destroyed()) FireEvent(nullptr);
 }
 
 }  // namespace quillet

@@ -60,6 +60,8 @@ void PopupMenuItem::SetPlacement(const DescriptionNode& node) {
     icon_ = controls::FindIcon(second);
     if (!icon_ && node.BoolValue(1, false)) checked_ = true;
   }
+  // The look came before the caption, which decides between item and separator.
+  ApplyHeight();
 }
 
 Size PopupMenuItem::GetSize() {
@@ -105,8 +107,7 @@ void PopupMenuItem::SetChecked(bool checked) {
 
 Separator::Separator(PopupMenu* popup) : PopupMenuItem(popup, nullptr, nullptr, 0) {}
 
-Separator::Separator(PopupMenu* popup, const DescriptionNode& node)
-    : PopupMenuItem(popup, node) {}
+Separator::Separator(PopupMenu* popup, const DescriptionNode& node) : PopupMenuItem(popup, node) {}
 
 // --- PopupMenu ---------------------------------------------------------------------
 
@@ -124,6 +125,7 @@ PopupMenu::PopupMenu(MenuItem* opener, const DescriptionNode& node)
 
 void PopupMenu::Initialise(PopupGroup* group) {
   group_ = group ? group : new PopupGroup(this);
+  group_->popup_ = this;
   if (Form* form = opener_ ? opener_->GetForm() : nullptr) SetStyle(form->GetLookSet());
   bar_ = new ScrollBar(this, alRight);
   bar_->Loaded();

@@ -21,12 +21,14 @@ class ScrollFrame;
 // popup and the chain above it.
 class PopupGroup : public MenuGroup {
  public:
-  explicit PopupGroup(PopupMenu* popup);
+  // popup: set by the popup that takes the group (may be null until then).
+  explicit PopupGroup(PopupMenu* popup = nullptr);
   void Chosen(MenuItem* item) override;
   void Close() override;
   PopupMenu* Popup() const { return popup_; }
 
  private:
+  friend class PopupMenu;
   PopupMenu* popup_;
 };
 
@@ -127,9 +129,7 @@ class PopupMenuLook : public Look {
 // so that an item that is no longer highlighted shows the popup again.
 class PopupMenuItemLook : public Look {
  public:
-  explicit PopupMenuItemLook(const LookState& defaults) : Look(defaults) {
-    SetTransparent(true);
-  }
+  explicit PopupMenuItemLook(const LookState& defaults) : Look(defaults) { SetTransparent(true); }
   PopupMenuItemLook(const PopupMenuItemLook& other) = default;
   bool SetProperty(const DescriptionNode& entry) override;
   void Paint(Window& window) override;

@@ -8,8 +8,8 @@
 #include "toolkit/graphics/Font.h"
 #include "toolkit/graphics/Surface.h"
 #include "toolkit/runtime/DescriptionNode.h"
+#include "toolkit/widgets/CaptionFormat.h"
 #include "toolkit/widgets/ControlSupport.h"
-#include "toolkit/widgets/SafeFormat.h"
 #include "toolkit/windows/Frame.h"
 
 namespace quillet {
@@ -57,21 +57,18 @@ void ProgressBar::SetPosition(int32_t position) {
 }
 
 void ProgressBar::UpdateText() {
-  const int32_t values[] = {position_value_, total_};
-  text_ = FormatIntegers(caption_, values, 2).c_str();
+  const CaptionArg values[] = {position_value_, total_};
+  text_ = FormatCaptionText(caption_, values, 2).c_str();
   Invalidate();
 }
 
 int ProgressBar::FillWidth() const {
-  if (position_value_ == 0) return 0;
-  // Unsigned arithmetic as the drawing has always done it: a position above
-  // the total fills the whole width.
-  const uint32_t top = static_cast<uint32_t>(std::max(total_, position_value_));
-  if (top == 0) return 0;
-  const uint32_t fill =
-      static_cast<uint32_t>(size_.width) * static_cast<uint32_t>(position_value_) / top;
-  return static_cast<int>(
-      std::min<uint32_t>(fill, static_cast<uint32_t>(std::max(0, +size_.width))));
+  // Nothing below zero is progress; a position above the total fills the
+  // whole width. 64 bits, so that large positions do not wrap.
+  if (position_value_ <= 0 || size_.width <= 0) return 0;
+  const int64_t top = std::max(total_, position_value_);
+  const int64_t fill = int64_t{size_.width} * position_value_ / top;
+  return static_cast<int>(std::min<int64_t>(fill, size_.width));
 }
 
 // --- Look --------------------------------------------------------------------------
@@ -104,12 +101,14 @@ void ProgressBarLook::Paint(Window& window) {
     const int b = bitmap->Width();
     const int cap = b / 3;
     bitmap->DrawRect(Rect(0, 0, cap, h), Point(0, 0));
-    bitmap->Tile(Rect(cap, 0, b - 2 * cap, h), Rect(cap, 0, w - 2 * cap, h));
+    TileVisible(*bitmap, Rect(cap, 0, b - 2 * cap, h), Rect(cap, 0, w - 2 * cap, h));
     bitmap->DrawRect(Rect(b - cap, 0, cap, h), Point(w - cap, 0));
     if (fill > 0) {
-      const int cap2 = std::max(1, fill / 3);
+      // Short fills shrink the caps; long ones keep the bitmap's own, so that
+      // the pieces always come from inside the bitmap and meet.
+      const int cap2 = std::max(1, std::min(cap, fill / 3));
       bitmap->DrawRect(Rect(0, h, cap2, h), Point(0, 0));
-      bitmap->Tile(Rect(cap2, h, b - 2 * cap2, h), Rect(cap2, 0, fill - 2 * cap2, h));
+      TileVisible(*bitmap, Rect(cap2, h, b - 2 * cap2, h), Rect(cap2, 0, fill - 2 * cap2, h));
       bitmap->DrawRect(Rect(b - cap2, h, cap2, h), Point(fill - cap2, 0));
     }
   } else {
