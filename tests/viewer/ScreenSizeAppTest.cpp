@@ -150,6 +150,23 @@ TEST_F(ScreenSizeAppTest, NightModeInGrayAndColourIsRememberedInTheSettings) {
   EXPECT_TRUE(again.Find("NightMode")->IsPressed());
 }
 
+TEST_F(ScreenSizeAppTest, FieldMenuItemTurnsNightModeOnAndOff) {
+  ViewerHarness viewer(folder_, GetAppBooks().colour.string());
+  Form* menu = viewer.App().FieldMenuForm();
+  for (bool expected : {true, false}) {
+    viewer.Tap(60, 60);
+    ASSERT_TRUE(menu->IsOpen());
+    Window* item = menu->FindWindow("NightMode", nullptr);
+    ASSERT_NE(item, nullptr);
+    const Rect r = item->GetScreenRect();
+    viewer.Tap(static_cast<int16_t>(r.origin.x + r.size.width / 2),
+               static_cast<int16_t>(r.origin.y + r.size.height / 2));
+    EXPECT_FALSE(menu->IsOpen());
+    EXPECT_EQ(viewer.Form().IsNightMode(), expected);
+    EXPECT_EQ(viewer.Find("NightMode")->IsPressed(), expected);
+  }
+}
+
 TEST_F(ScreenSizeAppTest, LinePagingSettingOnAndOff) {
   for (bool on : {false, true}) {
     SCOPED_TRACE(on);
