@@ -13,6 +13,8 @@
 #include "tests/support/Golden.h"
 #include "tests/viewer/AppFixture.h"
 #include "toolkit/graphics/ScreenSurface.h"
+#include "toolkit/windows/Desktop.h"
+#include "viewer/TaskBar.h"
 
 namespace quillet::test {
 namespace {
@@ -164,6 +166,25 @@ TEST_F(ScreenSizeAppTest, FieldMenuItemTurnsNightModeOnAndOff) {
     EXPECT_FALSE(menu->IsOpen());
     EXPECT_EQ(viewer.Form().IsNightMode(), expected);
     EXPECT_EQ(viewer.Find("NightMode")->IsPressed(), expected);
+  }
+}
+
+TEST_F(ScreenSizeAppTest, OpenDialogStaysCentredAndTheTaskBarAtTheBottom) {
+  ViewerHarness viewer(folder_, GetAppBooks().plain.string());
+  viewer.Form().About();
+  viewer.Ticks(2);
+  Form* about = viewer.App().GetDesktop()->FindForm("AboutDialog", nullptr);
+  ASSERT_NE(about, nullptr);
+  ASSERT_TRUE(about->IsOpen());
+  for (const auto& [w, h] : {std::pair{600, 800}, std::pair{700, 300}, std::pair{240, 320}}) {
+    SCOPED_TRACE(testing::Message() << w << "x" << h);
+    Resize(viewer, w, h);
+    const Rect r = about->GetScreenRect();
+    EXPECT_LE(std::abs(r.origin.x + r.size.width / 2 - w / 2), 1);
+    EXPECT_LE(std::abs(r.origin.y + r.size.height / 2 - h / 2), 1);
+    const Rect bar = viewer.Form().Tasks()->GetScreenRect();
+    EXPECT_EQ(bar.origin.y + bar.size.height, h);
+    EXPECT_EQ(viewer.Form().GetScreenRect().size.width, w);
   }
 }
 
