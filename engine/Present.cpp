@@ -16,9 +16,17 @@ void Fill(const PresentTarget& t, int32_t c0, int32_t c1, int32_t r0, int32_t r1
   }
 }
 
+// The night tone of one colour: lightness turned over, hue and saturation kept.
+inline uint16_t NightRgb565(int r, int g, int b) {
+  const int shift = 255 - std::max({r, g, b}) - std::min({r, g, b});
+  return Rgb565(static_cast<uint8_t>(r + shift), static_cast<uint8_t>(g + shift),
+                static_cast<uint8_t>(b + shift));
+}
+
 template <int Bytes>
 void Present(const PresentTarget& t, const uint8_t* source, int32_t sw, int32_t sh, int32_t sx,
-             int32_t sy, bool bottomUp) {
+             int32_t sy, bool bottomUp, PageTone tone) {
+  const bool night = tone == PageTone::kNight;
   if (t.pixels == nullptr) return;
   const int32_t vw = t.right - t.left;
   const int32_t vh = t.bottom - t.top;
@@ -35,10 +43,11 @@ void Present(const PresentTarget& t, const uint8_t* source, int32_t sw, int32_t 
     uint16_t* dst = t.pixels + static_cast<ptrdiff_t>(t.top + r) * t.pitch + t.left;
     for (int32_t c = 0; c < cw; ++c, src += Bytes) {
       if constexpr (Bytes == 1) {
-        const uint8_t level = bottomUp ? static_cast<uint8_t>(255 - *src) : *src;
+        uint8_t level = bottomUp ? static_cast<uint8_t>(255 - *src) : *src;
+        if (night) level = static_cast<uint8_t>(255 - level);
         dst[c] = Rgb565(level, level, level);
       } else {
-        dst[c] = Rgb565(src[2], src[1], src[0]);
+        dst[c] = night ? NightRgb565(src[2], src[1], src[0]) : Rgb565(src[2], src[1], src[0]);
       }
     }
   }
@@ -55,13 +64,13 @@ void Present(const PresentTarget& t, const uint8_t* source, int32_t sw, int32_t 
 }  // namespace
 
 void PresentGray(const PresentTarget& target, const uint8_t* source, int32_t sw, int32_t sh,
-                 int32_t sx, int32_t sy, bool bottomUp) {
-  Present<1>(target, source, sw, sh, sx, sy, bottomUp);
+                 int32_t sx, int32_t sy, bool bottomUp, PageTone tone) {
+  Present<1>(target, source, sw, sh, sx, sy, bottomUp, tone);
 }
 
 void PresentColour(const PresentTarget& target, const uint8_t* source, int32_t sw, int32_t sh,
-                   int32_t sx, int32_t sy, bool bottomUp) {
-  Present<3>(target, source, sw, sh, sx, sy, bottomUp);
+                   int32_t sx, int32_t sy, bool bottomUp, PageTone tone) {
+  Present<3>(target, source, sw, sh, sx, sy, bottomUp, tone);
 }
 
 }  // namespace quillet

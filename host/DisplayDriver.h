@@ -31,7 +31,8 @@ class DisplayDriver : public GraphicsRegistry {
   FrameBufferSurface* Surface() const { return surface_; }
   // True on a screen of twice the frame buffer's resolution.
   bool VgaScreen() const { return vga_screen_; }
-  const DisplayProperties& Properties() const { return properties_; }
+  // The frame buffer's properties as they are now (its size follows resizes).
+  DisplayProperties Properties() const { return frame_buffer_->Properties(); }
 
  private:
   FrameBuffer* frame_buffer_;

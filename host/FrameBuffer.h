@@ -17,19 +17,22 @@ struct DisplayProperties {
   std::uint32_t format = 0;  // format flags (kLandscape)
 };
 
-// The handheld's panel that both backends model, in frame-buffer pixels:
-// portrait, 240 wide and 320 high.
+// The handheld's panel that both backends model by default, in frame-buffer
+// pixels: portrait, 240 wide and 320 high.
 inline constexpr int kPanelWidth = 240;
 inline constexpr int kPanelHeight = 320;
+// Sides a panel may have on a desktop or another device, in pixels.
+inline constexpr int kMinPanelSide = 240;
+inline constexpr int kMaxPanelSide = 2048;
 
-// The panel's frame buffer as a backend reports it: kPanelWidth x
-// kPanelHeight RGB565 pixels, rows packed top to bottom, not landscape.
-constexpr DisplayProperties PanelProperties() {
+// A panel's frame buffer as a backend reports it: width x height RGB565
+// pixels, rows packed top to bottom, not landscape.
+constexpr DisplayProperties PanelProperties(int width = kPanelWidth, int height = kPanelHeight) {
   DisplayProperties p;
-  p.width = kPanelWidth;
-  p.height = kPanelHeight;
+  p.width = static_cast<std::uint32_t>(width);
+  p.height = static_cast<std::uint32_t>(height);
   p.x_pitch = 2;
-  p.y_pitch = kPanelWidth * 2;
+  p.y_pitch = width * 2;
   p.bits_per_pixel = 16;
   p.format = 0;
   return p;
@@ -41,7 +44,7 @@ class FrameBuffer {
  public:
   virtual ~FrameBuffer() = default;
 
-  // Properties of the frame buffer; never changes while the display is open.
+  // Properties of the frame buffer; change only through Resize.
   virtual DisplayProperties Properties() const = 0;
   // Screen pixels per frame-buffer pixel (1, or the window's --scale): the
   // stylus arrives in screen pixels and is divided by it.
@@ -58,6 +61,15 @@ class FrameBuffer {
   // The logical screen turned (true) or went back to portrait (false); a
   // window on a desktop monitor turns with it.
   virtual void SetTurned(bool turned) = 0;
+  // Reallocates the frame buffer as width x height panel pixels (both within
+  // kMinPanelSide .. kMaxPanelSide), black. Never called between BeginDraw
+  // and EndDraw: the address BeginDraw gave is invalid afterwards. False
+  // (nothing changed) when the size is refused or memory fails. A frame
+  // buffer of one fixed size refuses every other size.
+  virtual bool Resize(int width, int height) {
+    return static_cast<std::uint32_t>(width) == Properties().width &&
+           static_cast<std::uint32_t>(height) == Properties().height;
+  }
 };
 
 }  // namespace quillet

@@ -6,7 +6,11 @@ namespace quillet {
 
 FrameBufferSurface::FrameBufferSurface(FrameBuffer* frame_buffer, int native, std::int16_t offset)
     : ScreenSurface(native), frame_buffer_(frame_buffer), buffer_offset_(offset) {
-  SetSize(Size(240, 320));
+  const DisplayProperties p = frame_buffer_->Properties();
+  const auto w = static_cast<std::int16_t>(p.width);
+  const auto h = static_cast<std::int16_t>(p.height);
+  upright_ = native ? Size(h, w) : Size(w, h);
+  SetSize(upright_);
 }
 
 FrameBufferSurface::~FrameBufferSurface() {
@@ -44,7 +48,30 @@ Point FrameBufferSurface::ScreenToLogical(const Point& p) {
 
 void FrameBufferSurface::ApplyOrientationSize() {
   frame_buffer_->SetTurned(Orientation() == 1);
-  SetSize(Orientation() == 1 ? Size(320, 240) : Size(240, 320));
+  SetSize(Orientation() == 1 ? Size(upright_.height, upright_.width) : upright_);
+}
+
+bool FrameBufferSurface::ResizeScreen(const Size& seen) {
+  // Painting holds the frame buffer's address until the outermost Unlock.
+  if (lock_nesting_ > 0) return false;
+  auto inside = [](int side) { return side >= kMinPanelSide && side <= kMaxPanelSide; };
+  if (!inside(seen.width) || !inside(seen.height)) return false;
+  const bool turned = Orientation() == 1;
+  const Size upright = turned ? Size(seen.height, seen.width) : seen;
+  // The panel keeps its own axes: a landscape frame buffer is the upright
+  // screen lying on its side.
+  const bool landscape_buffer = NativeOrientation() == 1;
+  const int panel_width = landscape_buffer ? upright.height : upright.width;
+  const int panel_height = landscape_buffer ? upright.width : upright.height;
+  if (upright == upright_ &&
+      frame_buffer_->Properties().width == static_cast<std::uint32_t>(panel_width) &&
+      frame_buffer_->Properties().height == static_cast<std::uint32_t>(panel_height)) {
+    return true;
+  }
+  if (!frame_buffer_->Resize(panel_width, panel_height)) return false;
+  upright_ = upright;
+  SetSize(seen);
+  return true;
 }
 
 }  // namespace quillet

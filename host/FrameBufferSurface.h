@@ -15,7 +15,9 @@ class FrameBufferSurface : public ScreenSurface {
  public:
   // `frame_buffer` is borrowed and must outlive the surface. `native`: 1 for
   // a landscape frame buffer; `offset`: pixels added to the address the frame
-  // buffer hands out. Starts unlocked with the logical size 240 x 320.
+  // buffer hands out. Starts unlocked, upright, with the frame buffer's size
+  // (its sides exchanged for a landscape frame buffer): 240 x 320 on the
+  // handheld's panel.
   FrameBufferSurface(FrameBuffer* frame_buffer, int native, std::int16_t offset);
   // Suspends the display first.
   ~FrameBufferSurface() override;
@@ -31,8 +33,18 @@ class FrameBufferSurface : public ScreenSurface {
   // to logical pixels.
   Point ScreenToLogical(const Point& p) override;
   using ScreenSurface::ScreenToLogical;
-  // 320 x 240 when turned, 240 x 320 otherwise; a window turns with it.
+  // The upright size with its sides exchanged when turned (320 x 240 on the
+  // handheld's panel); a window turns with it.
   void ApplyOrientationSize() override;
+
+  // The screen takes the logical size `seen` (pixels as the user sees them,
+  // turned or not): the frame buffer is reallocated for it and the screen
+  // listener told. Refused (false, nothing changed) while the surface is
+  // locked, for sides outside kMinPanelSide .. kMaxPanelSide, or when the
+  // frame buffer refuses the size.
+  bool ResizeScreen(const Size& seen);
+  // The logical size when not turned.
+  const Size& UprightSize() const { return upright_; }
 
   std::uint8_t LockNesting() const { return lock_nesting_; }
   std::int16_t BufferOffset() const { return buffer_offset_; }
@@ -41,6 +53,7 @@ class FrameBufferSurface : public ScreenSurface {
   FrameBuffer* frame_buffer_;
   std::uint8_t lock_nesting_ = 0;
   std::int16_t buffer_offset_;
+  Size upright_;
 };
 
 }  // namespace quillet

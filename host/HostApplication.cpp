@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -91,6 +92,9 @@ bool HostApplication::MessageToEvent(const HostMessage& m) {
   } else if (m.kind == Kind::kSoundDone) {
     if (sound_system_) sound_system_->BufferDone(m.sound_player, m.sound_buffer);
     return true;
+  } else if (m.kind == Kind::kResize) {
+    RequestScreenSize(m.width, m.height);
+    return true;
   }
   if (pending_) return false;
 
@@ -138,9 +142,38 @@ bool HostApplication::MessageToEvent(const HostMessage& m) {
   }
 }
 
+namespace {
+Size ScreenSizeWithin(int width, int height) {
+  return Size(static_cast<std::int16_t>(std::clamp(width, kMinPanelSide, kMaxPanelSide)),
+              static_cast<std::int16_t>(std::clamp(height, kMinPanelSide, kMaxPanelSide)));
+}
+}  // namespace
+
+void HostApplication::RequestScreenSize(int width, int height) {
+  pending_size_ = ScreenSizeWithin(width, height);
+  ApplyPendingSize();
+}
+
+bool HostApplication::ApplyPendingSize() {
+  FrameBufferSurface* screen = display_driver_ ? display_driver_->Surface() : nullptr;
+  if (!pending_size_ || !screen) return false;
+  if (screen->LockNesting() > 0) return false;
+  const Size size = *pending_size_;
+  pending_size_.reset();
+  if (size == Size(static_cast<std::int16_t>(screen->Width()),
+                   static_cast<std::int16_t>(screen->Height()))) {
+    return false;
+  }
+  if (!screen->ResizeScreen(size)) return false;
+  // The new frame buffer is black: every form is copied to it again.
+  pending_ = InputEvent::Repaint(0, 0, screen->Width(), screen->Height());
+  return true;
+}
+
 InputEvent HostApplication::WaitEvent() {
   // A repaint made while Delay ran is still owed to the desktop; it comes
-  // first instead of being dropped.
+  // first instead of being dropped. So is a resize that met a locked screen.
+  if (!pending_) ApplyPendingSize();
   while (!pending_) {
     HostMessage m;
     if (!backend_ || !running_) return InputEvent::Quit();
@@ -177,6 +210,10 @@ void HostApplication::Delay(std::uint32_t ms) {
     if (!backend_->NextMessage(&m, false)) continue;
     if (m.kind == HostMessage::Kind::kPaint || m.kind == HostMessage::Kind::kSoundDone) {
       MessageToEvent(m);
+    } else if (m.kind == HostMessage::Kind::kResize) {
+      // Kept for the next WaitEvent: the forms are not re-laid out under the
+      // handler that is waiting.
+      pending_size_ = ScreenSizeWithin(m.width, m.height);
     }
   }
 }

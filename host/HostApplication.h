@@ -21,6 +21,7 @@ class SoundSystem;
 // SoundSystem and DisplayDriver. One per process (Instance()).
 class HostApplication {
  public:
+ public:
   static constexpr std::uint32_t kTickPeriod = 10;  // ms
 
   // Opens the window titled `title` (not copied; must outlive the host)
@@ -80,8 +81,17 @@ class HostApplication {
   // Turns one platform message into the pending event or handles it (the
   // window procedure). True when the message was handled.
   bool MessageToEvent(const HostMessage& message);
+  // A new logical size for the screen (pixels as seen, turned or not), as a
+  // resized window asks: applied at once unless the screen is being painted,
+  // else before the next event is taken. The screen listener (the desktop)
+  // re-lays out and a repaint of the whole screen follows. Sizes outside
+  // kMinPanelSide .. kMaxPanelSide are clamped into it.
+  void RequestScreenSize(int width, int height);
 
  private:
+  // Applies pending_size_ when the screen is free; true when it was applied.
+  bool ApplyPendingSize();
+
   const char* title_;
   std::unique_ptr<HostBackend> backend_;
   std::string program_folder_;
@@ -89,6 +99,7 @@ class HostApplication {
   bool display_failed_ = false;
   std::uint32_t last_tick_ = 0;
   std::optional<InputEvent> pending_;
+  std::optional<Size> pending_size_;  // a resize waiting for the screen to be unlocked
   BlockStore* block_store_ = nullptr;
   SoundSystem* sound_system_ = nullptr;
   DisplayDriver* display_driver_ = nullptr;

@@ -27,6 +27,8 @@ struct HostMessage {
     kStylusDown,  // x, y
     kStylusMove,  // x, y
     kStylusUp,    // x, y
+    kResize,      // width, height: the user gave the window a new size, in
+                  // logical pixels as seen (already divided by the scale)
     kOther,       // anything else; ignored
   };
 
@@ -41,12 +43,12 @@ struct HostMessage {
   void* sound_buffer = nullptr;    // kSoundDone: the buffer (checked before use)
 };
 
-// A paint message for the whole panel, kPanelWidth x kPanelHeight from (0, 0).
-inline HostMessage WholePanelPaint() {
+// A paint message for a whole panel of width x height pixels from (0, 0).
+inline HostMessage WholePanelPaint(int width, int height) {
   HostMessage m;
   m.kind = HostMessage::Kind::kPaint;
-  m.width = kPanelWidth;
-  m.height = kPanelHeight;
+  m.width = width;
+  m.height = height;
   return m;
 }
 

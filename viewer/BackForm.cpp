@@ -275,13 +275,15 @@ void BackForm::Draw() {
   const int32_t sx = (hscroll_ ? hscroll_->Position() : 0) + (part.left - area_.left);
   const int32_t sy = (vscroll_ ? vscroll_->Position() : 0) + (part.top - area_.top);
 
+  const PageTone tone = night_mode_ ? PageTone::kNight : PageTone::kDay;
   if (reader_->IsReflow() && reader_->ReflowBuffer()) {
     PresentGray(target, reader_->ReflowBuffer(), reader_->ReflowStride(), reader_->ReflowRows(), sx,
-                sy, false);
+                sy, false, tone);
   } else if (page && !gray_mode_ && !page->colour.empty()) {
-    PresentColour(target, page->colour.data(), page->colourWidth, page->colourHeight, sx, sy, true);
+    PresentColour(target, page->colour.data(), page->colourWidth, page->colourHeight, sx, sy, true,
+                  tone);
   } else if (page && !page->ink.empty()) {
-    PresentGray(target, page->ink.data(), page->width, page->height, sx, sy, true);
+    PresentGray(target, page->ink.data(), page->width, page->height, sx, sy, true, tone);
   } else if (reader_->PageCount() > 0) {
     DrawPlaceholder(*surface, part);
   } else {
@@ -457,6 +459,31 @@ void BackForm::SetGrayMode(bool gray) {
   const PageImage* page = reader_->Page();
   if (!gray && page && page->colour.empty()) reader_->GoToPage(reader_->CurrentPage(), false);
   reader_->Reload(-1, -1, false, true);
+}
+
+void BackForm::SetNightMode(bool on) {
+  if (on == night_mode_) return;
+  night_mode_ = on;
+  if (ViewerApplication* app = ViewerApplication::Instance()) {
+    Settings& settings = app->GetSettings();
+    if (settings.night_mode != on) {
+      settings.night_mode = on;
+      settings.WriteSettings(app->SettingsPath().c_str());
+    }
+  }
+  InvalidateRect(Rect(area_.left, area_.top, area_.Width(), area_.Height()));
+}
+
+void BackForm::Resized() {
+  Form::Resized();
+  ScreenSurface* screen = ScreenSurface::Screen();
+  if (!screen || (screen->Width() == ScreenWidth && screen->Height() == ScreenHeight)) return;
+  // A turn swaps the sizes itself before the screen turns; anything else is a new screen.
+  ScreenWidth = screen->Width();
+  ScreenHeight = screen->Height();
+  UpdatePageArea();
+  if (reader_) reader_->ViewResized();
+  Invalidate();
 }
 
 void BackForm::SetLandscape(bool on) {

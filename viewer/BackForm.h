@@ -59,6 +59,8 @@ class BackForm : public Form, public ReaderView {
   bool KeyChar(int32_t key) override;
   bool StylusUp(const InputEvent& event) override;
   void Hidden() override;
+  // The screen took a new size: the page area follows and the page is laid out again.
+  void Resized() override;
 
   // The number pad is about to be destroyed: the form and the page field stop using it.
   void ForgetNumberPad();
@@ -73,6 +75,9 @@ class BackForm : public Form, public ReaderView {
 
   // Display modes.
   void SetGrayMode(bool gray);
+  // Night mode: the page shown with light ink on a dark ground; kept in the settings file.
+  void SetNightMode(bool on);
+  bool IsNightMode() const { return night_mode_; }
   void SetLandscape(bool on);
   void ToggleFullScreen();
 
@@ -140,6 +145,7 @@ class BackForm : public Form, public ReaderView {
   bool gray_mode_ = true;
   bool landscape_ = false;
   bool full_screen_ = false;
+  bool night_mode_ = false;
   Point last_tap_;
 };
 

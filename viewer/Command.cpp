@@ -114,6 +114,17 @@ class LandscapeCommand : public Command {
   }
 };
 
+class NightModeCommand : public Command {
+ public:
+  NightModeCommand(const char* name, TaskIcon* icon) : Command(name, icon, false, kDefaultPeriod) {}
+  void DoPress() override {
+    if (BackForm* form = TheForm()) form->SetNightMode(true);
+  }
+  void DoRelease() override {
+    if (BackForm* form = TheForm()) form->SetNightMode(false);
+  }
+};
+
 // --- Paging --------------------------------------------------------------------------
 
 // A repeating command that calls one Reader operation.
@@ -211,6 +222,7 @@ const CommandClass kClasses[] = {
     {"JumpScrollR", MakeScroll<ScrollDirection::kRight, true, 25>},
     {"Fullscreen", Make<FullscreenCommand>},
     {"Landscape", Make<LandscapeCommand>},
+    {"NightMode", Make<NightModeCommand>},
 };
 
 }  // namespace

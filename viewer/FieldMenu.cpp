@@ -93,6 +93,14 @@ void FieldMenu::ItemChosen(MenuItem* item) {
     if (table) table->Release("Landscape");
   } else if (std::strcmp(name, "Landscape") == 0) {
     if (table) table->Press("Landscape");
+  } else if (std::strcmp(name, "NightMode") == 0) {
+    Command* command = table ? table->Find("NightMode") : nullptr;
+    if (command && command->IsPressed())
+      command->Release();
+    else if (command)
+      command->Press();
+    else
+      form->SetNightMode(!form->IsNightMode());
   } else if (std::strcmp(name, "Fullscreen") == 0) {
     Command* command = table ? table->Find("Fullscreen") : nullptr;
     if (command && command->IsPressed())

@@ -32,6 +32,8 @@ void PrintUsage(std::FILE* out) {
                "  --home DIR       program folder: skins (*.wad), Quillet.cfg, Quillet.ini\n"
                "                   (default: the folder of the program)\n"
                "  --scale N        window pixels per screen pixel, 1..8 (default 2)\n"
+               "  --screen WxH     screen size in pixels, each side 240..2048 (default\n"
+               "                   240x320); a resized window changes it\n"
                "  --headless       no window; input from --script, for tests\n"
                "  --script SCRIPT  headless input script\n");
 }

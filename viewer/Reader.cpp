@@ -4,9 +4,11 @@
 #include <new>
 #include <string>
 
+#include "engine/InkRows.h"
 #include "engine/ReflowAnalysis.h"
 #include "engine/ReflowLayout.h"
 #include "viewer/History.h"
+#include "viewer/LinePaging.h"
 #include "viewer/Settings.h"
 
 namespace quillet {
@@ -194,10 +196,30 @@ void Reader::PageBack() {
   if (visited_.Back(page)) GoToPage(page, false);
 }
 
+std::vector<uint8_t> Reader::ViewInkRows() const {
+  if (page_ == nullptr) return {};
+  const bool colourView = view_.IsColourMode() && !page_->colour.empty();
+  const int32_t x0 = view_.ScrollBar(ScrollAxis::kHorizontal).position;
+  return PageInkRows(*page_, colourView, x0, x0 + view_.PageAreaWidth());
+}
+
+bool Reader::LineStep(bool down) {
+  if (!settings_.line_paging || page_ == nullptr) return false;
+  const int32_t position = view_.ScrollBar(ScrollAxis::kVertical).position;
+  const std::vector<uint8_t> rows = ViewInkRows();
+  const int32_t height = view_.PageAreaHeight();
+  const int32_t target =
+      down ? LineStepDown(rows, position, height) : LineStepUp(rows, position, height);
+  if (target == kPageAsBefore) return false;
+  ScrollTo(ScrollAxis::kVertical, target);
+  view_.Repaint();
+  return true;
+}
+
 void Reader::PageDown() {
   if (!document_) return;
   if (!reflow_) {
-    NextPage();
+    if (!LineStep(true)) NextPage();
     return;
   }
   const int32_t count = ItemCount();
@@ -220,6 +242,7 @@ void Reader::PageDown() {
 void Reader::PageUp() {
   if (!document_) return;
   if (!reflow_) {
+    if (LineStep(false)) return;
     if (current_page_ == 0) return;
     PrevPage();
     ScrollVerticalToEnd();
@@ -245,6 +268,15 @@ void Reader::PageUp() {
 void Reader::SetDisplayResolution(int32_t dpi) {
   display_resolution_ = std::max(dpi, 1);
   if (document_ && page_ != nullptr) Reload(UpMarker(), -1, false, true);
+}
+
+void Reader::ViewResized() {
+  if (document_ && page_ != nullptr) {
+    Reload(UpMarker(), -1, false, true);
+  } else {
+    view_.UpdateScrollBars();
+    view_.Repaint();
+  }
 }
 
 void Reader::SetCacheSize(int32_t pages) {

@@ -67,7 +67,9 @@ class Reader {
   void NextPage();
   void PrevPage();
   // One screen on or back: the next page in page mode (the previous one from its bottom), the
-  // next reflowed screen (or the next page's) in reflow mode. Nothing past either end.
+  // next reflowed screen (or the next page's) in reflow mode. Nothing past either end. With
+  // the "LinePaging" setting, page mode first moves the view within the page so that no
+  // text line is cut (LineStepDown / LineStepUp on the ink rows of the columns in view).
   void PageDown();
   void PageUp();
   // Back to the page visited before, without recording it.
@@ -75,6 +77,10 @@ class Reader {
   // Fetches the current page again (after a change of resolution, mode or page area) and
   // lays out its reflowed screen from upMarker (-1 with downMarker -1: the first screen).
   void Reload(int32_t upMarker, int32_t downMarker, bool withHistory, bool repaint);
+
+  // The page area changed size (a new screen size): the page is fetched again for it and
+  // a reflowed screen is laid out again from the same first item (word).
+  void ViewResized();
 
   // Display resolution in dots per inch (at least 1); a reflowed view keeps its first item.
   void SetDisplayResolution(int32_t dpi);
@@ -106,6 +112,10 @@ class Reader {
   // without a page.
   int32_t ContentWidth() const;
   int32_t ContentHeight() const;
+
+  // Ink rows of the page as the page view shows it, over the columns in view (PageInkRows);
+  // empty without a page.
+  std::vector<uint8_t> ViewInkRows() const;
 
   // Restores a place from the history: the display resolution (unless below 1), the page
   // (0 when outside the document), reflow mode (only when the page shown can be reflowed)
@@ -139,6 +149,8 @@ class Reader {
 
  private:
   PageImage* Fetch(int32_t page, bool colour);
+  // A line-keeping step of the page view; false when paging goes on as before.
+  bool LineStep(bool down);
   // The two calls into the reflow layout, both in the reader's style.
   void LayOut();       // lays out the page's screen from its up marker, copies the page size
   void FitPrevious();  // moves the up marker to the start of the previous screen

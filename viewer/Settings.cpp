@@ -33,6 +33,8 @@ void Settings::ResetToDefaults() {
   preferred_dpi = kDefaultPreferredDpi;
   cache_size = kDefaultCacheSize;
   reflow_style = ReflowStyle::kBook;
+  night_mode = false;
+  line_paging = false;
 }
 
 bool Settings::Bind(const char* key, const char* command) {
@@ -82,6 +84,12 @@ bool Settings::ParseSettings(std::FILE* file, TextProblem* problem) {
       if (!scanner.Word(word, sizeof word)) break;
       if (std::strcmp(word, "plain") == 0) read.reflow_style = ReflowStyle::kPlain;
       if (std::strcmp(word, "book") == 0) read.reflow_style = ReflowStyle::kBook;
+    } else if (std::strcmp(word, "NightMode") == 0) {
+      if (!scanner.Word(word, sizeof word)) break;
+      read.night_mode = std::strcmp(word, "true") == 0;
+    } else if (std::strcmp(word, "LinePaging") == 0) {
+      if (!scanner.Word(word, sizeof word)) break;
+      read.line_paging = std::strcmp(word, "true") == 0;
     }
   }
   if (scanner.Damaged()) {
@@ -103,9 +111,12 @@ std::string Settings::FormatSettings() const {
   }
   text += "PrefferedDPI " + std::to_string(preferred_dpi) + "\n";
   text += "CacheSize " + std::to_string(cache_size) + "\n";
+  // Keys newer than the file format are written only when they differ from their default,
+  // so a file with the defaults is the same text as before they existed.
+  if (reflow_style == ReflowStyle::kPlain) text += "ReflowStyle plain\n";
+  if (night_mode) text += "NightMode true\n";
+  if (line_paging) text += "LinePaging true\n";
   text += autoload ? "Autoload true" : "Autoload false";
-  // The newest key goes last: older files are the same text up to here.
-  text += reflow_style == ReflowStyle::kPlain ? "\nReflowStyle plain" : "\nReflowStyle book";
   return text;
 }
 

@@ -39,8 +39,8 @@ class Settings {
 
   Settings() { ResetToDefaults(); }
 
-  // The ten default bindings, 100 dpi, a cache of 10 pages, the book style. Autoload is not
-  // touched.
+  // The ten default bindings, 100 dpi, a cache of 10 pages, the book style, day tone, paging
+  // by pages. Autoload is not touched.
   void ResetToDefaults();
 
   // Binds key to command: replaces the command of an existing binding of key in place,
@@ -59,13 +59,20 @@ class Settings {
   // How reflowed screens are laid out. Files written before the key existed lack it and read
   // as the default; a value other than "plain" or "book" leaves the style as it was.
   ReflowStyle reflow_style = ReflowStyle::kBook;
+  // The page shown with light ink on a dark ground ("NightMode" in the file).
+  bool night_mode = false;
+  // Page-mode paging that keeps text lines whole ("LinePaging" in the file); off: PageDown
+  // and PageUp go to the next page and to the previous page's bottom.
+  bool line_paging = false;
 
   // Reads the file at path over the current values. A missing file changes nothing; a
   // damaged one (control bytes, a value that is not a number) changes nothing and is moved
   // aside, see FileReadResult.
   FileReadResult ReadSettings(const char* path);
   // Rewrites the whole file through a new file and a rename, so the old file stays whole
-  // when writing fails. False on failure.
+  // when writing fails. False on failure. "NightMode" and "LinePaging" lines are written
+  // (before the last entry, "Autoload") only when on, so a file of settings that leave them
+  // off reads the same to older programs, byte for byte.
   bool WriteSettings(const char* path) const;
 
   // The reading and the text of the file without touching the disk. ParseSettings reads

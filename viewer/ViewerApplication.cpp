@@ -7,6 +7,7 @@
 #include "host/sdl/SdlBackend.h"
 #include "toolkit/graphics/BitmapKind.h"
 #include "toolkit/graphics/GraphicsRegistry.h"
+#include "toolkit/graphics/ScreenSurface.h"
 #include "toolkit/runtime/ArchiveVolume.h"
 #include "toolkit/runtime/DescriptionNode.h"
 #include "toolkit/runtime/DescriptionRegistry.h"
@@ -61,6 +62,11 @@ ViewerApplication::ViewerApplication(HostApplication& host, const std::string& f
   g_application = this;
   ScreenWidth = 240;
   ScreenHeight = 320;
+  // The screen may be any size (--screen, a resized window).
+  if (ScreenSurface* screen = ScreenSurface::Screen()) {
+    ScreenWidth = screen->Width();
+    ScreenHeight = screen->Height();
+  }
   start_time_ = std::time(nullptr);
   start_tick_ = host_.TickCount();
 
@@ -115,6 +121,10 @@ ViewerApplication::ViewerApplication(HostApplication& host, const std::string& f
     dialog->ReadSettings(settings_path_.c_str());
   } else {
     settings_.ReadSettings(settings_path_.c_str());
+  }
+  if (settings_.night_mode && main_form_) {
+    main_form_->SetNightMode(true);
+    if (Command* night = commands_->Find("NightMode")) night->SetPressedQuietly(true);
   }
 
   // 10. The field menu, closed.

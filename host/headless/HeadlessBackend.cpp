@@ -1,6 +1,8 @@
 #include "host/headless/HeadlessBackend.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <new>
 #include <utility>
 
 #include "host/ScreenshotPng.h"
@@ -9,8 +11,12 @@ namespace quillet {
 
 using Command = HeadlessScript::Command;
 
-HeadlessBackend::HeadlessBackend(HeadlessScript script)
-    : script_(std::move(script)), panel_(kWidth * kHeight, 0), sound_(&now_) {}
+HeadlessBackend::HeadlessBackend(HeadlessScript script, int width, int height)
+    : script_(std::move(script)),
+      width_(std::clamp(width, kMinPanelSide, kMaxPanelSide)),
+      height_(std::clamp(height, kMinPanelSide, kMaxPanelSide)),
+      panel_(static_cast<std::size_t>(width_) * height_, 0),
+      sound_(&now_) {}
 
 HeadlessBackend::~HeadlessBackend() = default;
 
@@ -35,7 +41,7 @@ void HeadlessBackend::StopTimer() {
 }
 
 void HeadlessBackend::InvalidateAll() {
-  posted_.push_back(WholePanelPaint());
+  posted_.push_back(WholePanelPaint(width_, height_));
 }
 
 void HeadlessBackend::Deactivate() {
@@ -128,6 +134,12 @@ bool HeadlessBackend::ReadScript(HostMessage* out) {
                                                            : HostMessage::Kind::kStylusUp;
         out->x = c.a;
         out->y = c.b;
+        ClampToPanel(out);
+        return true;
+      case Command::Kind::kResize:
+        out->kind = HostMessage::Kind::kResize;
+        out->width = c.a;
+        out->height = c.b;
         return true;
       case Command::Kind::kWait:
         wait_until_ = now_ + static_cast<std::uint32_t>(c.a);
@@ -148,6 +160,31 @@ bool HeadlessBackend::ReadScript(HostMessage* out) {
   return true;
 }
 
+// The stylus cannot leave the glass: a point the script gives for a larger
+// panel lands on the edge of the panel as it is now.
+void HeadlessBackend::ClampToPanel(HostMessage* out) const {
+  out->x = std::clamp(out->x, 0, width_ - 1);
+  out->y = std::clamp(out->y, 0, height_ - 1);
+}
+
+bool HeadlessBackend::Resize(int width, int height) {
+  if (drawing_) return false;
+  if (width < kMinPanelSide || width > kMaxPanelSide || height < kMinPanelSide ||
+      height > kMaxPanelSide) {
+    return false;
+  }
+  std::vector<std::uint16_t> panel;
+  try {
+    panel.assign(static_cast<std::size_t>(width) * height, 0);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  panel_.swap(panel);
+  width_ = width;
+  height_ = height;
+  return true;
+}
+
 std::uint16_t* HeadlessBackend::BeginDraw() {
   drawing_ = true;
   ++draw_count_;
@@ -161,17 +198,18 @@ void HeadlessBackend::EndDraw() {
 std::vector<std::uint16_t> HeadlessBackend::LogicalScreen(int* width, int* height) const {
   std::vector<std::uint16_t> out(panel_.size());
   if (!turned_) {
-    *width = kWidth;
-    *height = kHeight;
+    *width = width_;
+    *height = height_;
     out = panel_;
     return out;
   }
   // Turned: logical (x, y) lies in panel column y, row (logical width - 1 - x).
-  *width = kHeight;
-  *height = kWidth;
-  for (int y = 0; y < kWidth; ++y) {
-    for (int x = 0; x < kHeight; ++x) {
-      out[y * kHeight + x] = panel_[(kHeight - 1 - x) * kWidth + y];
+  *width = height_;
+  *height = width_;
+  for (int y = 0; y < width_; ++y) {
+    for (int x = 0; x < height_; ++x) {
+      out[static_cast<std::size_t>(y) * height_ + x] =
+          panel_[static_cast<std::size_t>(height_ - 1 - x) * width_ + y];
     }
   }
   return out;

@@ -12,19 +12,19 @@
 
 namespace quillet {
 
-// The host without a window, for tests: a 240 x 320 RGB565 frame buffer
-// fixed in portrait like the handheld's panel, a virtual clock that only the
+// The host without a window, for tests: an RGB565 frame buffer in portrait
+// like the handheld's panel (240 x 320 unless asked otherwise; the script's
+// "resize" lines give it new sizes), a virtual clock that only the
 // script's waits (and Delay) advance, input read from a HeadlessScript, and
 // a wave device that returns buffers on the virtual clock. It never enforces
 // a single instance.
 class HeadlessBackend : public HostBackend, public FrameBuffer {
  public:
-  static constexpr int kWidth = kPanelWidth;
-  static constexpr int kHeight = kPanelHeight;
-
   // Takes the parsed script; messages come from it in order. When it runs
-  // out, the backend reports the window closed.
-  explicit HeadlessBackend(HeadlessScript script);
+  // out, the backend reports the window closed. The panel starts as
+  // width x height pixels (each kMinPanelSide .. kMaxPanelSide).
+  explicit HeadlessBackend(HeadlessScript script, int width = kPanelWidth,
+                           int height = kPanelHeight);
   ~HeadlessBackend() override;
 
   // HostBackend
@@ -45,16 +45,17 @@ class HeadlessBackend : public HostBackend, public FrameBuffer {
   int ExitStatus() const override { return exit_status_; }
 
   // FrameBuffer
-  DisplayProperties Properties() const override { return PanelProperties(); }
+  DisplayProperties Properties() const override { return PanelProperties(width_, height_); }
   int Scale() const override { return 1; }
   std::uint16_t* BeginDraw() override;
   void EndDraw() override;
   void Suspend() override { suspended_ = true; }
   void Resume() override { suspended_ = false; }
   void SetTurned(bool turned) override { turned_ = turned; }
+  bool Resize(int width, int height) override;
 
-  // The logical screen as the user sees it: 240 x 320, or 320 x 240 when
-  // turned, row by row.
+  // The logical screen as the user sees it: the panel, or the panel turned
+  // (sides exchanged) when turned, row by row.
   std::vector<std::uint16_t> LogicalScreen(int* width, int* height) const;
   // Writes LogicalScreen as a PNG; false on failure.
   bool WriteScreenshot(const std::string& path) const;
@@ -74,6 +75,7 @@ class HeadlessBackend : public HostBackend, public FrameBuffer {
 
  private:
   bool ReadScript(HostMessage* out);
+  void ClampToPanel(HostMessage* out) const;
   bool TakeTimer(HostMessage* out);
 
   HeadlessScript script_;
@@ -85,6 +87,8 @@ class HeadlessBackend : public HostBackend, public FrameBuffer {
   std::uint32_t next_tick_ = 0;
   std::set<std::int32_t> keys_down_;  // so a repeated key down reads as auto-repeat
   std::vector<HostMessage> posted_;   // messages the backend itself raised
+  int width_;                         // panel pixels
+  int height_;                        //
   std::vector<std::uint16_t> panel_;
   NullWaveDevice sound_;
   bool open_ = false;

@@ -1,5 +1,6 @@
 #include "host/headless/HeadlessScript.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -51,6 +52,7 @@ bool EndsWith(std::string_view s, std::string_view tail) {
 using Kind = HeadlessScript::Command::Kind;
 
 // Parses one non-blank, non-comment line; returns an empty message on success.
+// Stylus points are checked later, against the largest panel of the script.
 std::string ParseLine(std::string_view line, HeadlessScript::Command* command) {
   std::vector<std::string_view> w = Split(line);
   const std::string_view verb = w[0];
@@ -80,9 +82,9 @@ std::string ParseLine(std::string_view line, HeadlessScript::Command* command) {
       return "stylus needs down, move or up";
     }
     if (w.size() != 4) return "stylus " + std::string(how) + " needs X and Y";
-    if (!ParseNumber(w[2], 0, HeadlessScript::kPanelWidth - 1, &command->a) ||
-        !ParseNumber(w[3], 0, HeadlessScript::kPanelHeight - 1, &command->b)) {
-      return "stylus point must lie on the 240 x 320 panel";
+    if (!ParseNumber(w[2], 0, HeadlessScript::kMaxSide - 1, &command->a) ||
+        !ParseNumber(w[3], 0, HeadlessScript::kMaxSide - 1, &command->b)) {
+      return "stylus point must be two numbers 0..2047";
     }
     return {};
   }
@@ -110,6 +112,15 @@ std::string ParseLine(std::string_view line, HeadlessScript::Command* command) {
     command->path = std::string(rest);
     return {};
   }
+  if (verb == "resize") {
+    command->kind = Kind::kResize;
+    if (w.size() != 3) return "resize needs a width and a height";
+    if (!ParseNumber(w[1], HeadlessScript::kMinSide, HeadlessScript::kMaxSide, &command->a) ||
+        !ParseNumber(w[2], HeadlessScript::kMinSide, HeadlessScript::kMaxSide, &command->b)) {
+      return "resize sides must be 240..2048";
+    }
+    return {};
+  }
   if (verb == "quit") {
     command->kind = Kind::kQuit;
     if (w.size() != 1) return "quit takes nothing";
@@ -120,7 +131,8 @@ std::string ParseLine(std::string_view line, HeadlessScript::Command* command) {
 
 }  // namespace
 
-bool HeadlessScript::Parse(std::string_view text, HeadlessScript* out, Error* error) {
+bool HeadlessScript::Parse(std::string_view text, HeadlessScript* out, Error* error,
+                           int panel_width, int panel_height) {
   out->commands_.clear();
   std::vector<Command> commands;
   int number = 0;
@@ -146,11 +158,29 @@ bool HeadlessScript::Parse(std::string_view text, HeadlessScript* out, Error* er
     }
     commands.push_back(std::move(command));
   }
+  // A resized window may be turned: its longest side can lie along either axis.
+  int max_x = panel_width, max_y = panel_height;
+  for (const Command& c : commands) {
+    if (c.kind != Kind::kResize) continue;
+    const int longest = std::max(c.a, c.b);
+    max_x = std::max(max_x, longest);
+    max_y = std::max(max_y, longest);
+  }
+  for (const Command& c : commands) {
+    const bool stylus =
+        c.kind == Kind::kStylusDown || c.kind == Kind::kStylusMove || c.kind == Kind::kStylusUp;
+    if (stylus && (c.a >= max_x || c.b >= max_y)) {
+      *error = {c.line, "stylus point must lie on the " + std::to_string(max_x) + " x " +
+                            std::to_string(max_y) + " panel"};
+      return false;
+    }
+  }
   out->commands_ = std::move(commands);
   return true;
 }
 
-bool HeadlessScript::Load(const std::string& path, HeadlessScript* out, Error* error) {
+bool HeadlessScript::Load(const std::string& path, HeadlessScript* out, Error* error,
+                          int panel_width, int panel_height) {
   std::ifstream file(path, std::ios::binary);
   if (!file) {
     *error = {0, "cannot read " + path};
@@ -162,7 +192,7 @@ bool HeadlessScript::Load(const std::string& path, HeadlessScript* out, Error* e
     *error = {0, "cannot read " + path};
     return false;
   }
-  return Parse(text.str(), out, error);
+  return Parse(text.str(), out, error, panel_width, panel_height);
 }
 
 }  // namespace quillet

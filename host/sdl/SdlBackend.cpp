@@ -44,7 +44,10 @@ std::uint32_t NextCodePoint(const char* text, std::size_t* i) {
 }  // namespace
 
 SdlBackend::SdlBackend(SdlOptions options)
-    : options_(std::move(options)), scale_(std::clamp(options_.scale, 1, 8)) {}
+    : options_(std::move(options)),
+      scale_(std::clamp(options_.scale, 1, 8)),
+      width_(std::clamp(options_.width, kMinPanelSide, kMaxPanelSide)),
+      height_(std::clamp(options_.height, kMinPanelSide, kMaxPanelSide)) {}
 
 SdlBackend::~SdlBackend() {
   Close();
@@ -68,12 +71,16 @@ bool SdlBackend::Open(const char* title) {
   done_event_ = SDL_RegisterEvents(1);
   sound_ = std::make_unique<SdlWaveDevice>(done_event_, audio && done_event_ != ~0u);
 
-  window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth * scale_,
-                             kHeight * scale_, SDL_WINDOW_SHOWN);
-  if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width_ * scale_,
+                             height_ * scale_, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+  if (window_) {
+    SDL_SetWindowMinimumSize(window_, kMinPanelSide * scale_, kMinPanelSide * scale_);
+    SDL_SetWindowMaximumSize(window_, kMaxPanelSide * scale_, kMaxPanelSide * scale_);
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  }
   if (renderer_) {
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING,
-                                 kWidth, kHeight);
+                                 width_, height_);
   }
   if (!texture_) {
     std::fprintf(stderr, "quillet: cannot create the window: %s\n", SDL_GetError());
@@ -81,17 +88,61 @@ bool SdlBackend::Open(const char* title) {
     Close();
     return false;
   }
-  // The texture's first contents are undefined; the screen starts black.
+  ClearTexture();
+  Present();
+  SDL_StartTextInput();
+  return true;
+}
+
+// A texture's first contents are undefined; the screen starts black.
+void SdlBackend::ClearTexture() {
   void* pixels = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
-    for (int y = 0; y < kHeight; ++y) {
-      std::memset(static_cast<std::uint8_t*>(pixels) + y * pitch, 0, kWidth * 2);
+    for (int y = 0; y < height_; ++y) {
+      std::memset(static_cast<std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch, 0,
+                  static_cast<std::size_t>(width_) * 2);
     }
     SDL_UnlockTexture(texture_);
   }
+}
+
+bool SdlBackend::Resize(int width, int height) {
+  if (locked_ || !renderer_) return false;
+  if (width < kMinPanelSide || width > kMaxPanelSide || height < kMinPanelSide ||
+      height > kMaxPanelSide) {
+    return false;
+  }
+  if (width == width_ && height == height_) return true;
+  SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB565,
+                                           SDL_TEXTUREACCESS_STREAMING, width, height);
+  if (!texture) return false;
+  SDL_DestroyTexture(texture_);
+  texture_ = texture;
+  width_ = width;
+  height_ = height;
+  ClearTexture();
+  // A size asked for by the program (not by dragging) gives the window that
+  // size too; a dragged window has it already.
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  if (ww / scale_ != SeenWidth() || wh / scale_ != SeenHeight())
+    SDL_SetWindowSize(window_, SeenWidth() * scale_, SeenHeight() * scale_);
   Present();
-  SDL_StartTextInput();
+  return true;
+}
+
+// The window's new size in logical pixels, whole ones, within the sides a
+// screen may have; nothing when the logical screen keeps its size (the
+// window turning with the screen reports the size it was given).
+bool SdlBackend::WindowResized(int window_width, int window_height, HostMessage* out) {
+  const int w = std::clamp(window_width / scale_, kMinPanelSide, kMaxPanelSide);
+  const int h = std::clamp(window_height / scale_, kMinPanelSide, kMaxPanelSide);
+  Present();
+  if (w == SeenWidth() && h == SeenHeight()) return false;
+  out->kind = HostMessage::Kind::kResize;
+  out->width = w;
+  out->height = h;
   return true;
 }
 
@@ -126,7 +177,7 @@ void SdlBackend::Minimize() {
 }
 
 void SdlBackend::InvalidateAll() {
-  posted_.push_back(WholePanelPaint());
+  posted_.push_back(WholePanelPaint(width_, height_));
 }
 
 std::vector<std::string> SdlBackend::TakeOpenRequests() {
@@ -184,13 +235,13 @@ bool SdlBackend::NextMessage(HostMessage* out, bool wait) {
 void SdlBackend::PanelPoint(int wx, int wy, HostMessage* out) const {
   // The window shows the logical screen upright; the stylus arrives in
   // panel pixels (times the scale), as the handheld's digitiser reports them.
-  const int ww = (turned_ ? kHeight : kWidth) * scale_;
-  const int wh = (turned_ ? kWidth : kHeight) * scale_;
+  const int ww = SeenWidth() * scale_;
+  const int wh = SeenHeight() * scale_;
   wx = std::clamp(wx, 0, ww - 1);
   wy = std::clamp(wy, 0, wh - 1);
   if (turned_) {
     out->x = wy;
-    out->y = kHeight * scale_ - 1 - wx;
+    out->y = height_ * scale_ - 1 - wx;
   } else {
     out->x = wx;
     out->y = wy;
@@ -230,9 +281,11 @@ bool SdlBackend::Translate(const SDL_Event& e, HostMessage* out) {
           // toolkit repaint as the handheld's paint message asks.
           Present();
           out->kind = HostMessage::Kind::kPaint;
-          out->width = kWidth;
-          out->height = kHeight;
+          out->width = width_;
+          out->height = height_;
           return true;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          return WindowResized(e.window.data1, e.window.data2, out);
         default:
           return false;  // focus changes suspend nothing on a desktop
       }
@@ -298,13 +351,13 @@ std::uint16_t* SdlBackend::BeginDraw() {
   // SDL keeps a streaming texture's staging pixels between locks, so a
   // partial update leaves the rest of the screen as it was.
   if (texture_ && !locked_ && SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
-    if (pitch == kWidth * 2) {
+    if (pitch == width_ * 2) {
       locked_ = true;
       return static_cast<std::uint16_t*>(pixels);
     }
     SDL_UnlockTexture(texture_);
   }
-  scratch_.assign(kWidth * kHeight, 0);
+  scratch_.assign(static_cast<std::size_t>(width_) * height_, 0);
   return scratch_.data();
 }
 
@@ -324,14 +377,17 @@ void SdlBackend::Present() {
   if (!renderer_ || !texture_) return;
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
+  // The picture keeps whole pixels from the top left corner; a window a few
+  // pixels larger than scale times the screen shows black there.
   if (!turned_) {
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_Rect dst{0, 0, width_ * scale_, height_ * scale_};
+    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
   } else {
     // The panel is turned a quarter clockwise to show the logical screen
-    // upright: panel pixel (px, py) lands on window pixel (319 - py, px).
-    // SDL rotates the destination rectangle about its centre.
-    SDL_Rect dst{(kHeight - kWidth) * scale_ / 2, (kWidth - kHeight) * scale_ / 2, kWidth * scale_,
-                 kHeight * scale_};
+    // upright: panel pixel (px, py) lands on window pixel (height - 1 - py,
+    // px). SDL rotates the destination rectangle about its centre.
+    SDL_Rect dst{(height_ - width_) * scale_ / 2, (width_ - height_) * scale_ / 2, width_ * scale_,
+                 height_ * scale_};
     SDL_RenderCopyEx(renderer_, texture_, nullptr, &dst, 90.0, nullptr, SDL_FLIP_NONE);
   }
   SDL_RenderPresent(renderer_);
@@ -341,8 +397,7 @@ void SdlBackend::SetTurned(bool turned) {
   if (turned == turned_) return;
   turned_ = turned;
   if (!window_) return;
-  SDL_SetWindowSize(window_, (turned ? kHeight : kWidth) * scale_,
-                    (turned ? kWidth : kHeight) * scale_);
+  SDL_SetWindowSize(window_, SeenWidth() * scale_, SeenHeight() * scale_);
   Present();
 }
 

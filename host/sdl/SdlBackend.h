@@ -18,21 +18,23 @@ namespace quillet {
 // Options of the SDL host.
 struct SdlOptions {
   int scale = 2;                // window pixels per logical pixel, 1..8
+  int width = kPanelWidth;      // logical screen at start, upright, pixels
+  int height = kPanelHeight;    //
   bool single_instance = true;  // find and raise an earlier start
   std::string instance_folder;  // program folder: part of the instance name
   std::string open_file;        // handed to the running instance, if any
 };
 
-// The desktop host: a window titled by the program of the logical size times
-// the scale, an RGB565 streaming texture of the 240 x 320 portrait panel as
-// the frame buffer (shown turned upright when the logical screen is turned,
-// the window turning with it), keys mapped to the handheld's codes, the left
-// mouse button as the stylus, and SDL audio as the wave output.
+// The desktop host: a resizable window titled by the program of the logical
+// size times the scale, an RGB565 streaming texture of the portrait panel
+// (240 x 320 unless asked otherwise) as the frame buffer (shown turned
+// upright when the logical screen is turned, the window turning with it),
+// keys mapped to the handheld's codes, the left mouse button as the stylus,
+// and SDL audio as the wave output. When the user resizes the window, the
+// logical screen becomes the window's size divided by the scale (whole
+// pixels, each side 240..2048), announced as a resize message.
 class SdlBackend : public HostBackend, public FrameBuffer {
  public:
-  static constexpr int kWidth = kPanelWidth;
-  static constexpr int kHeight = kPanelHeight;
-
   explicit SdlBackend(SdlOptions options);
   ~SdlBackend() override;
 
@@ -54,13 +56,14 @@ class SdlBackend : public HostBackend, public FrameBuffer {
   int ExitStatus() const override { return exit_status_; }
 
   // FrameBuffer
-  DisplayProperties Properties() const override { return PanelProperties(); }
+  DisplayProperties Properties() const override { return PanelProperties(width_, height_); }
   int Scale() const override { return scale_; }
   std::uint16_t* BeginDraw() override;
   void EndDraw() override;
   void Suspend() override { suspended_ = true; }
   void Resume() override;
   void SetTurned(bool turned) override;
+  bool Resize(int width, int height) override;
 
   // The SDL window (null before Open), for tests.
   SDL_Window* Window() const { return window_; }
@@ -72,9 +75,16 @@ class SdlBackend : public HostBackend, public FrameBuffer {
   void PanelPoint(int wx, int wy, HostMessage* out) const;
   void Present();
   void PollInstance();
+  // The logical size as seen (sides exchanged when turned).
+  int SeenWidth() const { return turned_ ? height_ : width_; }
+  int SeenHeight() const { return turned_ ? width_ : height_; }
+  bool WindowResized(int window_width, int window_height, HostMessage* out);
+  void ClearTexture();
 
   SdlOptions options_;
   int scale_;
+  int width_;   // panel pixels
+  int height_;  //
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;

@@ -13,11 +13,13 @@ namespace quillet {
 // A headless host running `script_text`; the backend stays reachable for
 // inspection (owned by the host).
 struct HeadlessHost {
-  explicit HeadlessHost(const std::string& script_text) {
+  explicit HeadlessHost(const std::string& script_text, int width = kPanelWidth,
+                        int height = kPanelHeight) {
     HeadlessScript script;
     HeadlessScript::Error error;
-    EXPECT_TRUE(HeadlessScript::Parse(script_text, &script, &error)) << error.message;
-    auto owned = std::make_unique<HeadlessBackend>(std::move(script));
+    EXPECT_TRUE(HeadlessScript::Parse(script_text, &script, &error, width, height))
+        << error.message;
+    auto owned = std::make_unique<HeadlessBackend>(std::move(script), width, height);
     backend = owned.get();
     host = std::make_unique<HostApplication>("Quillet", std::move(owned), "/tmp/quillet-home");
   }

@@ -280,6 +280,49 @@ TEST_F(SdlHost, TurnedScreenTurnsTheWindowAndShowsItUpright) {
   EXPECT_EQ(h, 640);
 }
 
+TEST_F(SdlHost, ResizedWindowGivesTheScreenItsSizeDividedByTheScale) {
+  Pump(100);
+  // The user drags the window to 801 x 601 pixels: the logical screen is 400 x 300 (whole
+  // pixels), the frame buffer follows, and the window shows the new screen. The window is
+  // moved to the corner first so that all of it lies on the virtual screen.
+  SDL_SetWindowPosition(backend_->Window(), 0, 0);
+  SDL_SetWindowSize(backend_->Window(), 801, 601);
+  InputEvent repaint;
+  for (int i = 0; i < 500 && screen_->Width() != 400; ++i) repaint = host_->WaitEvent();
+  ASSERT_EQ(screen_->Width(), 400);
+  EXPECT_EQ(screen_->Height(), 300);
+  EXPECT_EQ(repaint, InputEvent::Repaint(0, 0, 400, 300));
+  EXPECT_EQ(backend_->Properties().width, 400u);
+  EXPECT_EQ(backend_->Properties().height, 300u);
+  // The X server's own repaint of the grown window comes and goes first.
+  Pump(400);
+
+  screen_->Lock();
+  Fill(0, 0, 400, 300, Color(0, 0, 255));
+  Fill(390, 290, 10, 10, Color(255, 255, 255));
+  screen_->Unlock();
+  Pump(200);
+  Capture capture;
+  ASSERT_TRUE(capture.Take(CapturePath()));
+  EXPECT_TRUE(Looks(Shown(capture, 5, 5), 0, 0, 255));
+  EXPECT_TRUE(Looks(Shown(capture, 395, 295), 255, 255, 255));
+  EXPECT_TRUE(Looks(Shown(capture, 385, 295), 0, 0, 255));
+  PushButton(SDL_MOUSEBUTTONDOWN, 790, 590);
+  EXPECT_EQ(NextInput(), InputEvent::StylusDown(395, 295));
+
+  // Turning keeps the new size, sides exchanged; the window turns with it.
+  screen_->SetOrientation(1);
+  Pump(200);
+  EXPECT_EQ(screen_->Width(), 300);
+  EXPECT_EQ(screen_->Height(), 400);
+  int w = 0, h = 0;
+  SDL_GetWindowSize(backend_->Window(), &w, &h);
+  EXPECT_EQ(w, 600);
+  EXPECT_EQ(h, 800);
+  screen_->SetOrientation(0);
+  Pump(100);
+}
+
 TEST_F(SdlHost, MinimisingSuspendsAndRestoringRepaintsEverything) {
   SDL_Event e;
   SDL_zero(e);

@@ -17,7 +17,8 @@ using fixture::TempDir;
 using test::ReadFile;
 using test::WriteFile;
 
-// The file a default Settings value wrote before the reflow style had a key.
+// The file a default Settings value writes: the bindings, the numbers, the autoload flag last
+// without a line end. Keys added later are written only when they differ from their default.
 const char kFileWithoutStyle[] =
     "Key DownArrow PageDown\n"
     "Key UpArrow PageUp\n"
@@ -33,8 +34,7 @@ const char kFileWithoutStyle[] =
     "CacheSize 10\n"
     "Autoload false";
 
-// The file a default Settings value writes: the same text, the style last.
-const std::string kDefaultFile = std::string(kFileWithoutStyle) + "\nReflowStyle book";
+const std::string kDefaultFile = kFileWithoutStyle;
 
 // Reads text as a settings file over a default value.
 Settings ReadText(const TempDir& dir, const std::string& text,
@@ -64,10 +64,14 @@ TEST(SettingsTest, DefaultsAreWrittenInTheFileFormatWithoutFinalLineEnd) {
   settings.autoload = true;
   ASSERT_TRUE(settings.WriteSettings(path.c_str()));
   const std::string written = ReadFile(path).value_or("");
-  EXPECT_NE(written.find("\nAutoload true\nReflowStyle book"), std::string::npos) << written;
+  EXPECT_TRUE(written.ends_with("\nCacheSize 10\nAutoload true")) << written;
+
+  settings.reflow_style = ReflowStyle::kPlain;
+  ASSERT_TRUE(settings.WriteSettings(path.c_str()));
+  EXPECT_TRUE(ReadFile(path).value_or("").ends_with("\nReflowStyle plain\nAutoload true"));
 }
 
-TEST(SettingsTest, OlderFilesReadAsTheBookStyleAndGainOnlyTheStyleKey) {
+TEST(SettingsTest, OlderFilesReadAsTheBookStyleAndAreWrittenBackUnchanged) {
   TempDir dir;
   const std::filesystem::path path = dir.file("Quillet.cfg");
   struct Case {
@@ -80,10 +84,13 @@ TEST(SettingsTest, OlderFilesReadAsTheBookStyleAndGainOnlyTheStyleKey) {
   older.insert(older.find("PrefferedDPI"), "Key Action About\n");
   older.replace(older.find("CacheSize 10"), 12, "CacheSize 20");
   older.replace(older.find("Autoload false"), 14, "Autoload true");
+  std::string older_plain = older;
+  older_plain.insert(older_plain.find("Autoload"), "ReflowStyle plain\n");
   const Case cases[] = {
-      {older, ReflowStyle::kBook, older + "\nReflowStyle book"},
-      {older + "\nReflowStyle plain", ReflowStyle::kPlain, older + "\nReflowStyle plain"},
-      {older + "\nReflowStyle book", ReflowStyle::kBook, older + "\nReflowStyle book"},
+      {older, ReflowStyle::kBook, older},
+      {older + "\nReflowStyle plain", ReflowStyle::kPlain, older_plain},
+      {older_plain, ReflowStyle::kPlain, older_plain},
+      {older + "\nReflowStyle book", ReflowStyle::kBook, older},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -138,6 +145,47 @@ TEST(SettingsTest, WrittenSettingsReadBackUnchanged) {
   EXPECT_EQ(read.cache_size, 25);
   EXPECT_TRUE(read.autoload);
   EXPECT_EQ(read.reflow_style, ReflowStyle::kPlain);
+}
+
+// Night mode and line paging: written only when on, just before the Autoload entry, and
+// read back; a file that lacks them (any older file) leaves them off.
+TEST(SettingsTest, NightModeAndLinePagingKeysAreWrittenOnlyWhenOn) {
+  struct Case {
+    bool night, lines;
+    const char* extra;
+  } cases[] = {
+      {false, false, ""},
+      {true, false, "NightMode true\n"},
+      {false, true, "LinePaging true\n"},
+      {true, true, "NightMode true\nLinePaging true\n"},
+  };
+  const std::string base(kDefaultFile);
+  const size_t autoload = base.find("Autoload");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.extra);
+    TempDir dir;
+    const std::filesystem::path path = dir.file("Quillet.cfg");
+    Settings settings;
+    settings.night_mode = c.night;
+    settings.line_paging = c.lines;
+    ASSERT_TRUE(settings.WriteSettings(path.c_str()));
+    EXPECT_EQ(ReadFile(path), base.substr(0, autoload) + c.extra + base.substr(autoload));
+    Settings read;
+    ASSERT_EQ(read.ReadSettings(path.c_str()), FileReadResult::kRead);
+    EXPECT_EQ(read.night_mode, c.night);
+    EXPECT_EQ(read.line_paging, c.lines);
+  }
+  TempDir dir;
+  const Settings old = ReadText(dir, kDefaultFile);
+  EXPECT_FALSE(old.night_mode);
+  EXPECT_FALSE(old.line_paging);
+  const Settings off = ReadText(dir, "NightMode false\nLinePaging yes\nCacheSize 12");
+  EXPECT_FALSE(off.night_mode);
+  EXPECT_FALSE(off.line_paging);  // only "true" turns it on
+  EXPECT_EQ(off.cache_size, 12);
+  const Settings on = ReadText(dir, "LinePaging true NightMode true");
+  EXPECT_TRUE(on.night_mode);
+  EXPECT_TRUE(on.line_paging);
 }
 
 TEST(SettingsTest, FileWithOnlyCacheSizeKeepsEverythingElse) {

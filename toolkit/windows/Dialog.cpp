@@ -86,6 +86,13 @@ void Dialog::Shown() {
   SetBounds(centred, size_);
 }
 
+void Dialog::Place(Rect& available) {
+  if (centre_ && align_ == alNone && available.size != available_.size) {
+    position_.Set((available.Width() - size_.width) / 2, (available.Height() - size_.height) / 2);
+  }
+  Form::Place(available);
+}
+
 void Dialog::ActiveChanged() {
   Form::ActiveChanged();
   if (title_bar_) title_bar_->Invalidate();

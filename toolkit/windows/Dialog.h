@@ -40,6 +40,9 @@ class Dialog : public Form {
   // Border from the look, then the title bar takes the look's title class.
   void LookChanged() override;
   void Shown() override;
+  // A centred dialog offered an area of another size (the screen changed size) is centred
+  // in it again.
+  void Place(Rect& available) override;
   void ActiveChanged() override;
   bool StylusDown(const InputEvent& event) override;
   bool StylusUp(const InputEvent& event) override;
