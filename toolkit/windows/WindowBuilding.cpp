@@ -2,6 +2,8 @@
 // values, property keywords and child entries.
 #include "toolkit/windows/WindowBuilding.h"
 
+#include <algorithm>
+
 #include "toolkit/runtime/DescriptionNode.h"
 #include "toolkit/runtime/DescriptionRegistry.h"
 #include "toolkit/windows/Desktop.h"
@@ -256,6 +258,17 @@ void Frame::AddChildNode(const DescriptionNode& node) {
 }
 
 // --- Form --------------------------------------------------------------------------
+
+void Form::Load(const DescriptionNode& node) {
+  Frame::Load(node);
+  const int max_width = std::max<int>(kMaxDescribedSide, available_.Width());
+  const int max_height = std::max<int>(kMaxDescribedSide, available_.Height());
+  if (size_.width <= max_width && size_.height <= max_height) return;
+  ReportSkinProblem(node, "form of %d x %d pixels cut to at most %d x %d", size_.width,
+                    size_.height, max_width, max_height);
+  SetBounds(position_,
+            Size(std::min<int>(size_.width, max_width), std::min<int>(size_.height, max_height)));
+}
 
 bool Form::SetProperty(const DescriptionNode& node) {
   if (node.NameIs("Modal")) {

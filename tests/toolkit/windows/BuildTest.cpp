@@ -8,6 +8,7 @@
 #include "tests/toolkit/windows/SkinFixture.h"
 #include "toolkit/graphics/BitmapKind.h"
 #include "toolkit/graphics/GraphicsRegistry.h"
+#include "toolkit/graphics/OffscreenSurface.h"
 #include "toolkit/runtime/BlockStore.h"
 #include "toolkit/runtime/DescriptionFile.h"
 #include "toolkit/runtime/DescriptionNode.h"
@@ -107,6 +108,46 @@ TEST_F(BuildTest, PlacementValues) {
   // Docked windows start after the earlier ones.
   EXPECT_EQ(Child(form, "Fill")->Available().origin, Point(0, 30));
   EXPECT_EQ(told, "skin.wad/forms/forms.dat:8: unknown alignment \"alSideways\"\n");
+}
+
+// A form holds a back buffer of its whole size, so a description cannot make
+// one larger than a limit; sizes up to it are kept as written.
+TEST_F(BuildTest, HugeFormsAreCutToTheLimit) {
+  const int max = Form::kMaxDescribedSide;
+  const std::string at = "skin.wad/forms/forms.dat:1: ";
+  struct Case {
+    const char* entry;  // after the form's name
+    Size size;          // once open
+    std::string told;
+  };
+  const Case cases[] = {
+      {"Form (0, 0, 30000, 30000);", Size(max, max),
+       at + "form of 30000 x 30000 pixels cut to at most 2048 x 2048\n"},
+      {"Form (10, 20, 32767, 100);", Size(max, 100),
+       at + "form of 32767 x 100 pixels cut to at most 2048 x 2048\n"},
+      {"Form (alTop) { .Height (9000); }", Size(240, max),
+       at + "form of 0 x 9000 pixels cut to at most 2048 x 2048\n"},
+      {"Dialog (5000, 60, \"Big\");", Size(max, 60),
+       at + "form of 5000 x 60 pixels cut to at most 2048 x 2048\n"},
+      {"Form (0, 0, 2048, 2048);", Size(max, max), ""},
+      {"Form (1000, 320);", Size(1000, 320), ""},
+      {"Form (alClient);", Size(240, 320), ""},
+  };
+  int serial = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    // A name of its own: the skin is loaded again for every case.
+    const std::string name = "Huge" + std::to_string(serial++);
+    Form* form = Build(name + ": " + c.entry + "\n", name.c_str());
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(told, c.told);
+    // Docking forms take their width or height from the desktop on opening.
+    form->Open();
+    EXPECT_EQ(form->WindowSize(), c.size);
+    ASSERT_NE(form->BackBuffer(), nullptr);
+    EXPECT_EQ(form->BackBuffer()->GetSize(), c.size);
+    form->Close();
+  }
 }
 
 TEST_F(BuildTest, WindowFrameAndFormKeywords) {
