@@ -29,6 +29,8 @@ constexpr int kMaxIncludeDepth = 8;
 constexpr int kMaxIncludesPerForm = 256;
 constexpr int kMaxWindowsPerForm = 1024;
 constexpr int kMaxNesting = 64;
+// A change of style fetches the looks of every window built so far again.
+constexpr int kMaxStylesPerForm = 8;
 
 int include_depth = 0;
 int nesting = 0;
@@ -40,6 +42,7 @@ struct FormBudget {
   uint32_t form = 0;
   int includes = 0;
   int windows = 0;
+  int styles = 0;
 };
 FormBudget budget;
 
@@ -277,7 +280,16 @@ bool Form::SetProperty(const DescriptionNode& node) {
     LookRegistry* looks = LookRegistry::Current();
     LookSet* set = looks ? looks->FindSet(node.Value(0)) : nullptr;
     if (!set) ReportSkinProblem(node, "no style \"%s\"", node.Value(0, ""));
-    SetStyle(set);
+    // A form that includes itself states its style again with every include.
+    if (set != GetLookSet()) {
+      FormBudget& spent = BudgetOf(*this);
+      if (spent.styles >= kMaxStylesPerForm) {
+        ReportSkinProblem(node, "more than %d changes of style in one form", kMaxStylesPerForm);
+      } else {
+        ++spent.styles;
+        SetStyle(set);
+      }
+    }
   } else {
     return Frame::SetProperty(node);
   }

@@ -240,6 +240,32 @@ TEST_F(BuildTest, IncludesThatNeverEndAreCutOff) {
   EXPECT_NE(told.find("forms.dat:1: includes nested deeper than 8"), std::string::npos) << told;
 }
 
+// A form that includes itself states its styles again with every include;
+// restating the style it has costs nothing and changes stop at a few.
+TEST_F(BuildTest, AFormIncludingItselfChangesItsStyleAFewTimesAtMost) {
+  skin.Add("night.dat", "Night: Style { Frame { BackColor (9, 9, 9); } }\n");
+  Form* form = Build(
+      "Main: Form (alClient) {\n"
+      "  .Style (System);\n"
+      "  .Style (Night);\n"
+      "  A: Frame (10, 10);\n"
+      "  Include (Main);\n"
+      "}\n");
+  ASSERT_NE(form, nullptr);
+  EXPECT_NE(told.find("forms.dat:2: more than 8 changes of style in one form"), std::string::npos)
+      << told;
+  // Eight changes were made, the last to the second style, which the
+  // refused changes back to the first leave in place.
+  EXPECT_EQ(form->GetLookSet(), looks.FindSet("Night"));
+
+  // The same style over and over is no change at all.
+  Form* same =
+      Build("Same: Form (alClient) { .Style (System); A: Frame; Include (Same); }\n", "Same");
+  ASSERT_NE(same, nullptr);
+  EXPECT_EQ(told.find("changes of style"), std::string::npos) << told;
+  EXPECT_EQ(same->GetLookSet(), looks.FindSet("System"));
+}
+
 // Includes that multiply stop at a budget per form, and the next form has
 // its own.
 TEST_F(BuildTest, IncludesThatMultiplyStopAtTheFormsBudget) {
