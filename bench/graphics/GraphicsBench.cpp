@@ -1,13 +1,19 @@
 // Blitting speed against the C library: a full 240 x 320 back buffer copied
 // to the screen (straight and turned) and the screen filled, next to memcpy
-// and memset of the same bytes.
+// and memset of the same bytes. Tiling a one-pixel skin bitmap over the
+// screen and over the largest window a skin can describe: both should cost
+// the same, the visible part.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <vector>
 
+#include "toolkit/graphics/FileBitmap.h"
+#include "toolkit/graphics/Margins.h"
 #include "toolkit/graphics/MemorySurface.h"
 #include "toolkit/graphics/ScreenSurface.h"
+#include "toolkit/runtime/BlockStore.h"
+#include "toolkit/runtime/Stream.h"
 
 namespace quillet {
 namespace {
@@ -102,6 +108,68 @@ void BM_FillRect(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * kBytes);
 }
 BENCHMARK(BM_FillRect);
+
+// A one-pixel 565 bitmap made in memory, as a skin's background might be.
+class DotBitmap : public FileBitmap {
+ public:
+  DotBitmap() : FileBitmap("dot", nullptr) {}
+  bool ReadHeader(Stream&) override { return SetLayout(2, 1, 1, 0, 0); }
+  bool ReadPixels(Stream&) override {
+    RowAddress(0)[0] = 0x34;
+    RowAddress(0)[1] = 0x12;
+    return true;
+  }
+};
+
+// Reads nothing; the dot makes its own pixels.
+class EmptyStream : public Stream {
+ public:
+  uint32_t ReadBytes(void*, uint32_t) override { return 0; }
+  uint32_t WriteBytes(const void*, uint32_t) override { return 0; }
+};
+
+// state.range(0): side of the square tiled (screen-sized or 32767), with the
+// surface's origin in its middle so that the visible part is inside it.
+void BM_TileOnePixel(benchmark::State& state) {
+  BlockStore store;
+  DotBitmap dot;
+  EmptyStream none;
+  if (!dot.LoadFromStream(none)) {
+    state.SkipWithError("bitmap did not load");
+    return;
+  }
+  MemorySurface back(Size(kWidth, kHeight));
+  back.MakeCurrent();
+  const int side = static_cast<int>(state.range(0));
+  back.SetOrigin(Point(-(side - kWidth) / 2, -(side - kHeight) / 2));
+  for (auto _ : state) {
+    dot.Tile(Rect(0, 0, 1, 1), Rect(0, 0, side, side));
+    benchmark::DoNotOptimize(back.Pixels());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_TileOnePixel)->Arg(kHeight)->Arg(32767);
+
+// The same picture as a nine-part without margins (all centre), as a
+// window look draws it.
+void BM_NinePartOnePixel(benchmark::State& state) {
+  BlockStore store;
+  DotBitmap dot;
+  EmptyStream none;
+  if (!dot.LoadFromStream(none)) {
+    state.SkipWithError("bitmap did not load");
+    return;
+  }
+  MemorySurface back(Size(kWidth, kHeight));
+  back.MakeCurrent();
+  const int side = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    dot.DrawNinePart(Rect(0, 0, side, side), Margins(0));
+    benchmark::DoNotOptimize(back.Pixels());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_NinePartOnePixel)->Arg(kHeight)->Arg(32767);
 
 }  // namespace
 }  // namespace quillet

@@ -1,6 +1,7 @@
 // Builds forms from arbitrary description text: its "Style" entries become
 // look sets, each top-level entry a form (a dialog for type "Dialog", else a
-// main form), which is opened, painted into its back buffer and closed.
+// main form), which is opened, painted into its back buffer and closed. The
+// toolkit's controls are registered, so the forms may hold any of them.
 #include <cstddef>
 #include <cstdint>
 
@@ -10,6 +11,7 @@
 #include "toolkit/runtime/DescriptionFile.h"
 #include "toolkit/runtime/DescriptionRegistry.h"
 #include "toolkit/runtime/UnionVolume.h"
+#include "toolkit/widgets/WidgetClasses.h"
 #include "toolkit/windows/ClassFactory.h"
 #include "toolkit/windows/Desktop.h"
 #include "toolkit/windows/Form.h"
@@ -46,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   UnionVolume files;
   Desktop desktop;
   desktop.RegisterFormClass(new FormFactory<MainForm>("Form"));
+  RegisterWidgetClasses(desktop);
   LookRegistry& looks = *desktop.Looks();
 
   DescriptionRegistry* descriptions = desktop.Descriptions();

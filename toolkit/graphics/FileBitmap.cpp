@@ -293,13 +293,27 @@ void FileBitmap::DrawRect(const Rect& source, const Point& p) {
 }
 
 void FileBitmap::Tile(const Rect& source, const Rect& dest) {
-  if (source.IsEmpty() || dest.IsEmpty()) return;
-  const int right = dest.origin.x + dest.size.width;
-  const int bottom = dest.origin.y + dest.size.height;
-  for (int y = dest.origin.y; y < bottom; y += source.size.height) {
-    const int h = std::min(static_cast<int>(source.size.height), bottom - y);
-    for (int x = dest.origin.x; x < right; x += source.size.width) {
-      const int w = std::min(static_cast<int>(source.size.width), right - x);
+  Surface* surface = Surface::Current();
+  if (!surface || source.IsEmpty() || dest.IsEmpty()) return;
+  // Only the part of dest that the clip lets show is covered, so that a huge
+  // dest costs what is visible. Coordinates run in int: the clip moved by
+  // the origin may lie outside 16 bits.
+  const Rect& clip = surface->Clip();
+  const Point& origin = surface->Origin();
+  const int left = std::max(dest.Left(), clip.Left() - origin.x);
+  const int top = std::max(dest.Top(), clip.Top() - origin.y);
+  const int right = std::min(dest.Left() + dest.Width(), clip.Left() + clip.Width() - origin.x);
+  const int bottom = std::min(dest.Top() + dest.Height(), clip.Top() + clip.Height() - origin.y);
+  if (right <= left || bottom <= top) return;
+  // Tiles stay placed from dest's top-left corner: start at the one that
+  // holds the first visible pixel.
+  const int step_x = source.Width(), step_y = source.Height();
+  const int first_x = dest.Left() + (left - dest.Left()) / step_x * step_x;
+  const int first_y = dest.Top() + (top - dest.Top()) / step_y * step_y;
+  for (int y = first_y; y < bottom; y += step_y) {
+    const int h = std::min(step_y, bottom - y);
+    for (int x = first_x; x < right; x += step_x) {
+      const int w = std::min(step_x, right - x);
       DrawRect(Rect(source.origin.x, source.origin.y, w, h), Point(x, y));
     }
   }

@@ -56,10 +56,13 @@ class FileBitmap : public Picture, public CachedResource {
 
   // Covers dest (surface coordinates) with copies of source placed from dest's
   // top-left corner, the last row and column cut; nothing when either is empty.
+  // Only the copies that the current surface's clip shows are drawn, so the
+  // cost follows the visible part, not the size of dest.
   void Tile(const Rect& source, const Rect& dest);
   // Tile of the whole picture.
   void TileWhole(const Rect& dest);
-  // Corners at their own size, edges and centre tiled, into dest.
+  // Corners at their own size, edges and centre tiled (by Tile, so only what
+  // the clip shows), into dest.
   void DrawNinePart(const Rect& dest, const Margins& margins);
 
   // Reads header and pixels from stream (which the caller keeps) and marks the

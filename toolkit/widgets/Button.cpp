@@ -290,8 +290,8 @@ void ButtonLook::Paint(Window& window) {
     const int top = disabled ? 2 * height_ : pressed ? height_ : 0;
     const int bw = bitmap->Width();
     bitmap->DrawRect(Rect(0, top, side_, height_), Point(0, 0));
-    TileVisible(*bitmap, Rect(side_, top, bw - 2 * side_, height_),
-                Rect(side_, 0, width - 2 * side_, height_));
+    bitmap->Tile(Rect(side_, top, bw - 2 * side_, height_),
+                 Rect(side_, 0, width - 2 * side_, height_));
     bitmap->DrawRect(Rect(bw - side_, top, side_, height_), Point(width - side_, 0));
   } else {
     const int amount = disabled ? 64 : pressed ? 32 : 0;

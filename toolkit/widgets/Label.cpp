@@ -202,7 +202,7 @@ void LabelLook::Paint(Window& window) {
   const Rect whole(window.WindowSize());
   const LookState& state = CurrentState();
   if (auto* bitmap = dynamic_cast<FileBitmap*>(state.Bitmap()))
-    TileVisible(*bitmap, Rect(bitmap->GetSize()), whole);
+    bitmap->Tile(Rect(bitmap->GetSize()), whole);
   else if (!IsTransparent())
     surface->FillRect(whole);
   Rect text = whole;

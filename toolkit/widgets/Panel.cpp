@@ -43,7 +43,7 @@ void PanelLook::Paint(Window& window) {
   if (!surface) return;
   const Rect whole(window.WindowSize());
   if (auto* bitmap = dynamic_cast<FileBitmap*>(CurrentState().Bitmap()))
-    DrawNinePartVisible(*bitmap, whole, Bevel());
+    bitmap->DrawNinePart(whole, Bevel());
   else
     surface->FillRect(whole);
 }

@@ -259,22 +259,21 @@ void ScrollBarLook::Paint(Window& window) {
   auto* bar = dynamic_cast<ScrollBar*>(&window);
   if (!bar || !Surface::Current()) return;
   const ScrollBarBitmaps& bitmaps = bar->Bitmaps();
-  if (bitmaps.pane)
-    TileVisible(*bitmaps.pane, Rect(bitmaps.pane->GetSize()), Rect(window.WindowSize()));
+  if (bitmaps.pane) bitmaps.pane->Tile(Rect(bitmaps.pane->GetSize()), Rect(window.WindowSize()));
   const int length = bar->ThumbLength();
   const int offset = bar->ThumbOffset();
   FileBitmap* slider = bitmaps.slider;
   if (length <= 0 || length >= bar->TrackLength() || !slider) return;
   if (bar->Vertical()) {
     slider->DrawRect(Rect(0, 0, size_, side_), Point(0, offset));
-    TileVisible(*slider, Rect(0, side_, size_, slider->Height() - 2 * side_),
-                Rect(0, offset + side_, size_, length - 2 * side_));
+    slider->Tile(Rect(0, side_, size_, slider->Height() - 2 * side_),
+                 Rect(0, offset + side_, size_, length - 2 * side_));
     slider->DrawRect(Rect(0, slider->Height() - side_, size_, side_),
                      Point(0, offset + length - side_));
   } else {
     slider->DrawRect(Rect(0, 0, side_, size_), Point(offset, 0));
-    TileVisible(*slider, Rect(side_, 0, slider->Width() - 2 * side_, size_),
-                Rect(offset + side_, 0, length - 2 * side_, size_));
+    slider->Tile(Rect(side_, 0, slider->Width() - 2 * side_, size_),
+                 Rect(offset + side_, 0, length - 2 * side_, size_));
     slider->DrawRect(Rect(slider->Width() - side_, 0, side_, size_),
                      Point(offset + length - side_, 0));
   }

@@ -13,12 +13,9 @@
 
 namespace quillet {
 
-class FileBitmap;
 class Font;
 class GraphicsResource;
-class Margins;
 class Picture;
-class Rect;
 
 // A stylus point (logical screen coordinates) in window's own coordinates.
 inline Point LocalPoint(const Window& window, const Point& screen) {
@@ -48,14 +45,6 @@ inline bool PropertyFlag(const DescriptionNode& node) {
 // The resource as a font or picture, or null.
 Font* AsFont(GraphicsResource* resource);
 Picture* AsPicture(GraphicsResource* resource);
-
-// FileBitmap::Tile limited to the part of dest that the current surface's
-// clip lets show, with the tiles still placed from dest's top-left corner.
-// A control far larger than the screen then costs what shows, not its
-// whole area.
-void TileVisible(FileBitmap& bitmap, const Rect& source, const Rect& dest);
-// FileBitmap::DrawNinePart with its edges and centre tiled by TileVisible.
-void DrawNinePartVisible(FileBitmap& bitmap, const Rect& dest, const Margins& margins);
 
 // Calls a member operation of a control (the argument is not used).
 template <class T>

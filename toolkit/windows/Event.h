@@ -48,3 +48,8 @@ class Event : public HeapObject {
 };
 
 }  // namespace quillet
+
+// Complete wherever an event is: PtrArray<Service> may delete its elements.
+// The two headers include each other, so both classes are defined by the end
+// of any file that uses either.
+#include "toolkit/windows/Service.h"

@@ -35,6 +35,9 @@ struct PaintRecord : public HeapObject {
 // with the desktop when constructed and leave it when destroyed.
 class Form : public Frame {
  public:
+  // Largest side, in pixels, that a description may give a form.
+  static constexpr int kMaxDescribedSide = 2048;
+
   Form(FormKind kind, Align align);
   Form(FormKind kind, int width, int height, Align align);
   Form(FormKind kind, int x, int y, int width, int height);
@@ -57,6 +60,10 @@ class Form : public Frame {
   // Shown: the whole form; hidden: the forms above and the screen below.
   void Invalidate() override;
   Service* CreateService(const char* name) override;
+  // The frame's loading, then a size over kMaxDescribedSide (or over the
+  // desktop, when that is larger) on either side is cut to it and reported:
+  // the back buffer holds the whole form.
+  void Load(const DescriptionNode& node) override;
   // Adds "Modal" and "Style" to the frame's keywords.
   bool SetProperty(const DescriptionNode& node) override;
   // Copies the forms below first when transparent, then draws its look.

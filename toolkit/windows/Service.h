@@ -5,11 +5,12 @@
 
 #include "toolkit/runtime/HeapObject.h"
 #include "toolkit/runtime/PtrArray.h"
+// Complete wherever a service is: PtrArray<Event> may delete its elements.
+#include "toolkit/windows/Event.h"
 
 namespace quillet {
 
 class Desktop;
-class Event;
 class Form;
 class Window;
 

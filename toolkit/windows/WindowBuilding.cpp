@@ -2,6 +2,8 @@
 // values, property keywords and child entries.
 #include "toolkit/windows/WindowBuilding.h"
 
+#include <algorithm>
+
 #include "toolkit/runtime/DescriptionNode.h"
 #include "toolkit/runtime/DescriptionRegistry.h"
 #include "toolkit/windows/Desktop.h"
@@ -27,6 +29,8 @@ constexpr int kMaxIncludeDepth = 8;
 constexpr int kMaxIncludesPerForm = 256;
 constexpr int kMaxWindowsPerForm = 1024;
 constexpr int kMaxNesting = 64;
+// A change of style fetches the looks of every window built so far again.
+constexpr int kMaxStylesPerForm = 8;
 
 int include_depth = 0;
 int nesting = 0;
@@ -38,6 +42,7 @@ struct FormBudget {
   uint32_t form = 0;
   int includes = 0;
   int windows = 0;
+  int styles = 0;
 };
 FormBudget budget;
 
@@ -257,6 +262,17 @@ void Frame::AddChildNode(const DescriptionNode& node) {
 
 // --- Form --------------------------------------------------------------------------
 
+void Form::Load(const DescriptionNode& node) {
+  Frame::Load(node);
+  const int max_width = std::max<int>(kMaxDescribedSide, available_.Width());
+  const int max_height = std::max<int>(kMaxDescribedSide, available_.Height());
+  if (size_.width <= max_width && size_.height <= max_height) return;
+  ReportSkinProblem(node, "form of %d x %d pixels cut to at most %d x %d", size_.width,
+                    size_.height, max_width, max_height);
+  SetBounds(position_,
+            Size(std::min<int>(size_.width, max_width), std::min<int>(size_.height, max_height)));
+}
+
 bool Form::SetProperty(const DescriptionNode& node) {
   if (node.NameIs("Modal")) {
     SetModal(BoolOf(node));
@@ -264,7 +280,16 @@ bool Form::SetProperty(const DescriptionNode& node) {
     LookRegistry* looks = LookRegistry::Current();
     LookSet* set = looks ? looks->FindSet(node.Value(0)) : nullptr;
     if (!set) ReportSkinProblem(node, "no style \"%s\"", node.Value(0, ""));
-    SetStyle(set);
+    // A form that includes itself states its style again with every include.
+    if (set != GetLookSet()) {
+      FormBudget& spent = BudgetOf(*this);
+      if (spent.styles >= kMaxStylesPerForm) {
+        ReportSkinProblem(node, "more than %d changes of style in one form", kMaxStylesPerForm);
+      } else {
+        ++spent.styles;
+        SetStyle(set);
+      }
+    }
   } else {
     return Frame::SetProperty(node);
   }

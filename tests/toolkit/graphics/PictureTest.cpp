@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
-#include <algorithm>
 #include <vector>
 
 #include "tests/toolkit/graphics/PictureFixtures.h"
@@ -526,6 +526,102 @@ TEST_F(PictureTest, TileRepeatsFromTheCornerAndCutsTheLastCopies) {
   pic.Tile(Rect(0, 0, 3, 3), Rect(0, 0, 4, -1));
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 4; ++x) EXPECT_EQ(At(other, x, y), 0);
+}
+
+// Straightforward reference for Tile on a CoordinatePicture of kind 2: the
+// value at absolute surface pixel (ax, ay), or `under` where no copy lands.
+Pixel565 TiledAt(const Size& picture, const Rect& source, const Rect& dest, const Point& origin,
+                 const Rect& clip, int ax, int ay, Pixel565 under) {
+  if (ax < clip.Left() || ax > clip.Right() || ay < clip.Top() || ay > clip.Bottom()) return under;
+  const int lx = ax - origin.x, ly = ay - origin.y;
+  if (lx < dest.Left() || lx > dest.Right() || ly < dest.Top() || ly > dest.Bottom()) return under;
+  const int sx = source.Left() + (lx - dest.Left()) % source.Width();
+  const int sy = source.Top() + (ly - dest.Top()) % source.Height();
+  if (sx >= picture.width || sy >= picture.height) return under;
+  return static_cast<Pixel565>(sx + 16 * sy + 1);
+}
+
+TEST_F(PictureTest, TileUnderClipAndOriginMatchesReference) {
+  struct Case {
+    const char* what;
+    Size picture;
+    Rect source, dest;
+    Point origin;
+    Rect clip;
+  };
+  const Case cases[] = {
+      {"no clip", Size(5, 4), Rect(1, 1, 3, 2), Rect(2, 1, 20, 12), Point(0, 0),
+       Rect(0, 0, 24, 16)},
+      {"clip cuts tiles", Size(5, 4), Rect(1, 1, 3, 2), Rect(2, 1, 20, 12), Point(0, 0),
+       Rect(6, 4, 7, 5)},
+      {"origin moves dest", Size(5, 4), Rect(0, 0, 5, 4), Rect(-3, -2, 30, 30), Point(4, 3),
+       Rect(1, 2, 20, 11)},
+      {"dest far left and above", Size(3, 3), Rect(0, 0, 3, 3), Rect(-1000, -997, 2000, 2000),
+       Point(0, 0), Rect(0, 0, 24, 16)},
+      {"source past the picture", Size(4, 3), Rect(2, 1, 4, 3), Rect(0, 0, 24, 16), Point(0, 0),
+       Rect(3, 3, 15, 9)},
+      {"clip outside dest", Size(4, 3), Rect(0, 0, 4, 3), Rect(0, 0, 5, 5), Point(0, 0),
+       Rect(8, 8, 10, 5)},
+      // A scrolled window many screens long: the visible tiles still line up
+      // with dest's corner.
+      {"far end of a huge dest", Size(5, 3), Rect(0, 0, 5, 3), Rect(0, 0, 32767, 32767),
+       Point(-32700, -32700), Rect(0, 0, 24, 16)},
+  };
+  const Pixel565 under = 0xBEEF;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RawBitmap pic = CoordinatePicture(2, c.picture.width, c.picture.height);
+    ASSERT_TRUE(pic.Load());
+    MemorySurface surface(Size(24, 16));
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 24; ++x) *surface.PixelAddress(x, y) = under;
+    surface.MakeCurrent();
+    surface.SetOrigin(c.origin);
+    surface.SetClip(c.clip);
+    pic.Tile(c.source, c.dest);
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 24; ++x)
+        ASSERT_EQ(At(surface, x, y),
+                  TiledAt(c.picture, c.source, c.dest, c.origin, c.clip, x, y, under))
+            << x << "," << y;
+  }
+}
+
+TEST_F(PictureTest, OnePixelTileCoversTheLargestDest) {
+  // Every copy of a one-pixel picture over a 32767-pixel square used to be
+  // drawn; only the screen's share of them is now.
+  RawBitmap dot(2, 1, 1, {}, {}, Bytes{0x34, 0x12});
+  ASSERT_TRUE(dot.Load());
+  MemorySurface surface(Size(240, 320));
+  surface.MakeCurrent();
+  surface.SetOrigin(Point(-16000, -100));
+  dot.Tile(Rect(0, 0, 1, 1), Rect(0, 0, 32767, 32767));
+  dot.DrawNinePart(Rect(-5, -5, 32767, 32767), Margins(0));
+  for (int y = 0; y < 320; ++y)
+    for (int x = 0; x < 240; ++x) ASSERT_EQ(At(surface, x, y), 0x1234) << x << "," << y;
+}
+
+TEST_F(PictureTest, NinePartUnderClipMatchesUnclipped) {
+  // The same nine-part drawn whole and through a clip agree inside the clip
+  // and leave the rest alone.
+  RawBitmap pic = CoordinatePicture(2, 9, 9);
+  ASSERT_TRUE(pic.Load());
+  const Rect dest(1, 2, 40, 27);
+  MemorySurface whole(Size(44, 32));
+  whole.MakeCurrent();
+  pic.DrawNinePart(dest, Margins(2, 3, 4, 1));
+  const Rect clips[] = {Rect(0, 0, 3, 32), Rect(10, 5, 9, 20), Rect(30, 25, 14, 7),
+                        Rect(4, 0, 1, 1)};
+  for (const Rect& clip : clips) {
+    MemorySurface part(Size(44, 32));
+    part.MakeCurrent();
+    part.SetClip(clip);
+    pic.DrawNinePart(dest, Margins(2, 3, 4, 1));
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 44; ++x)
+        ASSERT_EQ(At(part, x, y), clip.ContainsPoint(Point(x, y)) ? At(whole, x, y) : 0)
+            << x << "," << y << " clip " << clip.Left() << "," << clip.Top();
+  }
 }
 
 TEST_F(PictureTest, NinePartDrawsCornersOnceAndTilesEdges) {

@@ -8,6 +8,7 @@
 #include "tests/toolkit/windows/SkinFixture.h"
 #include "toolkit/graphics/BitmapKind.h"
 #include "toolkit/graphics/GraphicsRegistry.h"
+#include "toolkit/graphics/OffscreenSurface.h"
 #include "toolkit/runtime/BlockStore.h"
 #include "toolkit/runtime/DescriptionFile.h"
 #include "toolkit/runtime/DescriptionNode.h"
@@ -109,6 +110,46 @@ TEST_F(BuildTest, PlacementValues) {
   EXPECT_EQ(told, "skin.wad/forms/forms.dat:8: unknown alignment \"alSideways\"\n");
 }
 
+// A form holds a back buffer of its whole size, so a description cannot make
+// one larger than a limit; sizes up to it are kept as written.
+TEST_F(BuildTest, HugeFormsAreCutToTheLimit) {
+  const int max = Form::kMaxDescribedSide;
+  const std::string at = "skin.wad/forms/forms.dat:1: ";
+  struct Case {
+    const char* entry;  // after the form's name
+    Size size;          // once open
+    std::string told;
+  };
+  const Case cases[] = {
+      {"Form (0, 0, 30000, 30000);", Size(max, max),
+       at + "form of 30000 x 30000 pixels cut to at most 2048 x 2048\n"},
+      {"Form (10, 20, 32767, 100);", Size(max, 100),
+       at + "form of 32767 x 100 pixels cut to at most 2048 x 2048\n"},
+      {"Form (alTop) { .Height (9000); }", Size(240, max),
+       at + "form of 0 x 9000 pixels cut to at most 2048 x 2048\n"},
+      {"Dialog (5000, 60, \"Big\");", Size(max, 60),
+       at + "form of 5000 x 60 pixels cut to at most 2048 x 2048\n"},
+      {"Form (0, 0, 2048, 2048);", Size(max, max), ""},
+      {"Form (1000, 320);", Size(1000, 320), ""},
+      {"Form (alClient);", Size(240, 320), ""},
+  };
+  int serial = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    // A name of its own: the skin is loaded again for every case.
+    const std::string name = "Huge" + std::to_string(serial++);
+    Form* form = Build(name + ": " + c.entry + "\n", name.c_str());
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(told, c.told);
+    // Docking forms take their width or height from the desktop on opening.
+    form->Open();
+    EXPECT_EQ(form->WindowSize(), c.size);
+    ASSERT_NE(form->BackBuffer(), nullptr);
+    EXPECT_EQ(form->BackBuffer()->GetSize(), c.size);
+    form->Close();
+  }
+}
+
 TEST_F(BuildTest, WindowFrameAndFormKeywords) {
   Form* form = Build(
       "Main: Form (alClient) {\n"
@@ -197,6 +238,32 @@ TEST_F(BuildTest, IncludesThatNeverEndAreCutOff) {
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(form->Children().Count(), 8u);
   EXPECT_NE(told.find("forms.dat:1: includes nested deeper than 8"), std::string::npos) << told;
+}
+
+// A form that includes itself states its styles again with every include;
+// restating the style it has costs nothing and changes stop at a few.
+TEST_F(BuildTest, AFormIncludingItselfChangesItsStyleAFewTimesAtMost) {
+  skin.Add("night.dat", "Night: Style { Frame { BackColor (9, 9, 9); } }\n");
+  Form* form = Build(
+      "Main: Form (alClient) {\n"
+      "  .Style (System);\n"
+      "  .Style (Night);\n"
+      "  A: Frame (10, 10);\n"
+      "  Include (Main);\n"
+      "}\n");
+  ASSERT_NE(form, nullptr);
+  EXPECT_NE(told.find("forms.dat:2: more than 8 changes of style in one form"), std::string::npos)
+      << told;
+  // Eight changes were made, the last to the second style, which the
+  // refused changes back to the first leave in place.
+  EXPECT_EQ(form->GetLookSet(), looks.FindSet("Night"));
+
+  // The same style over and over is no change at all.
+  Form* same =
+      Build("Same: Form (alClient) { .Style (System); A: Frame; Include (Same); }\n", "Same");
+  ASSERT_NE(same, nullptr);
+  EXPECT_EQ(told.find("changes of style"), std::string::npos) << told;
+  EXPECT_EQ(same->GetLookSet(), looks.FindSet("System"));
 }
 
 // Includes that multiply stop at a budget per form, and the next form has
