@@ -242,8 +242,8 @@ void ScreenBuilder::Draw(const Slot& s, int32_t baselineRow) {
         if (row < 0 || row >= viewHeight_) continue;
         // Columns of the run that land on the screen.
         const int32_t shift = s.x - r.x0;
-        const int32_t x0 = std::max(run.x0, -shift);
-        const int32_t x1 = std::min(run.x1, viewWidth_ - 1 - shift);
+        const int32_t x0 = std::max<int32_t>(run.x0, -shift);
+        const int32_t x1 = std::min<int32_t>(run.x1, viewWidth_ - 1 - shift);
         const uint8_t* src = ink_ + static_cast<size_t>(run.y) * width_;
         uint8_t* dst = out_ + static_cast<size_t>(row) * viewWidth_ + shift;
         for (int32_t x = x0; x <= x1; ++x)
