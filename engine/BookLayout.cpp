@@ -255,52 +255,75 @@ void ScreenBuilder::Draw(const Slot& s, int32_t baselineRow) {
   // Shrunk: the item's ink at full size, then every screen pixel the mean of the page
   // pixels it covers.
   scratch_.assign(static_cast<size_t>(w) * h, 0);
+  std::vector<uint8_t> inked(static_cast<size_t>(h), 0);  // rows of scratch_ with ink
   for (int32_t p = 0; p < b.pieceCount; ++p) {
     const InkComponent& k = book_.ink.components[book_.pieces[b.firstPiece + p]];
     for (int32_t q = 0; q < k.runCount; ++q) {
       const InkRun& run = book_.ink.runs[k.firstRun + q];
       const uint8_t* src = ink_ + static_cast<size_t>(run.y) * width_;
-      uint8_t* dst = scratch_.data() + static_cast<size_t>(r.y1 - run.y) * w;
-      for (int32_t x = run.x0; x <= run.x1; ++x) dst[x - r.x0] = src[x];
+      const int32_t row = r.y1 - run.y;
+      uint8_t* dst = scratch_.data() + static_cast<size_t>(row) * w;
+      std::memcpy(dst + (run.x0 - r.x0), src + run.x0, static_cast<size_t>(run.x1 - run.x0 + 1));
+      inked[row] = 1;
     }
   }
-  // Which page pixels cover which screen pixel, and by how much, along one axis.
-  struct Share {
-    int32_t from;  // page pixel
-    int32_t to;    // screen pixel
-    float part;    // of the page pixel inside the screen pixel
+  // Which page pixels cover which screen pixel, and by how much, along one axis: screen
+  // pixel d gets the shares [first[d], first[d + 1]).
+  struct Shares {
+    std::vector<int32_t> from;  // page pixel
+    std::vector<float> part;    // of the page pixel inside the screen pixel
+    std::vector<int32_t> first;
   };
   auto shares = [](int32_t n, int32_t m) {
-    std::vector<Share> list;
+    Shares list;
     const double f = static_cast<double>(n) / m;
     for (int32_t d = 0; d < m; ++d) {
+      list.first.push_back(static_cast<int32_t>(list.from.size()));
       const double a = d * f;
       const double e = std::min<double>(n, (d + 1) * f);
-      for (int32_t i = static_cast<int32_t>(a); i < n && i < e; ++i)
-        list.push_back(
-            {i, d, static_cast<float>(std::min<double>(i + 1, e) - std::max<double>(i, a))});
+      for (int32_t i = static_cast<int32_t>(a); i < n && i < e; ++i) {
+        list.from.push_back(i);
+        list.part.push_back(
+            static_cast<float>(std::min<double>(i + 1, e) - std::max<double>(i, a)));
+      }
     }
+    list.first.push_back(static_cast<int32_t>(list.from.size()));
     return list;
   };
-  const std::vector<Share> across = shares(w, s.width);
-  const std::vector<Share> down = shares(h, s.height);
+  // Sums start at zero and add the shares in order; blank pixels add nothing, so rows
+  // without ink are skipped.
+  const Shares across = shares(w, s.width);
+  const Shares down = shares(h, s.height);
   std::vector<float> rows(static_cast<size_t>(h) * s.width, 0.0f);
   for (int32_t y = 0; y < h; ++y) {
+    if (!inked[y]) continue;
     const uint8_t* src = scratch_.data() + static_cast<size_t>(y) * w;
     float* dst = rows.data() + static_cast<size_t>(y) * s.width;
-    for (const Share& a : across) dst[a.to] += a.part * src[a.from];
+    for (int32_t d = 0; d < s.width; ++d) {
+      float sum = 0.0f;
+      for (int32_t k = across.first[d]; k < across.first[d + 1]; ++k)
+        sum += across.part[k] * src[across.from[k]];
+      dst[d] = sum;
+    }
   }
   std::vector<float> screen(static_cast<size_t>(s.height) * s.width, 0.0f);
-  for (const Share& d : down) {
-    const float* src = rows.data() + static_cast<size_t>(d.from) * s.width;
-    float* dst = screen.data() + static_cast<size_t>(d.to) * s.width;
-    for (int32_t x = 0; x < s.width; ++x) dst[x] += d.part * src[x];
+  for (int32_t d = 0; d < s.height; ++d) {
+    float* __restrict dst = screen.data() + static_cast<size_t>(d) * s.width;
+    for (int32_t k = down.first[d]; k < down.first[d + 1]; ++k) {
+      if (!inked[down.from[k]]) continue;
+      const float* __restrict src = rows.data() + static_cast<size_t>(down.from[k]) * s.width;
+      const float part = down.part[k];
+      for (int32_t x = 0; x < s.width; ++x) dst[x] += part * src[x];
+    }
   }
   const double area = (static_cast<double>(w) / s.width) * (static_cast<double>(h) / s.height);
   for (int32_t dy = 0; dy < s.height; ++dy) {
     for (int32_t dx = 0; dx < s.width; ++dx) {
       const double mean = screen[static_cast<size_t>(dy) * s.width + dx] / area;
-      const int32_t level = std::clamp(static_cast<int32_t>(std::lround(mean)), 0, 255);
+      // Rounded half away from zero; the means are never negative.
+      int32_t level = static_cast<int32_t>(mean);
+      if (mean - level >= 0.5) ++level;
+      level = std::clamp(level, 0, 255);
       if (level > 0) put(top + dy, s.x + dx, static_cast<uint8_t>(level));
     }
   }
