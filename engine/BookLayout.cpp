@@ -5,6 +5,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 namespace quillet {
 
 namespace {
@@ -226,11 +230,6 @@ void ScreenBuilder::Draw(const Slot& s, int32_t baselineRow) {
   const BookItem& b = book_.items[s.item];
   const int32_t w = r.x1 - r.x0 + 1;
   const int32_t h = r.y1 - r.y0 + 1;
-  auto put = [&](int32_t row, int32_t column, uint8_t level) {
-    if (row < 0 || row >= viewHeight_ || column < 0 || column >= viewWidth_) return;
-    uint8_t& o = out_[static_cast<size_t>(row) * viewWidth_ + column];
-    o = std::min<uint8_t>(o, static_cast<uint8_t>(255 - level));
-  };
   if (s.scale == 1.0) {
     for (int32_t p = 0; p < b.pieceCount; ++p) {
       const int32_t c = book_.pieces[b.firstPiece + p];
@@ -268,26 +267,36 @@ void ScreenBuilder::Draw(const Slot& s, int32_t baselineRow) {
     }
   }
   // Which page pixels cover which screen pixel, and by how much, along one axis: screen
-  // pixel d gets the shares [first[d], first[d + 1]).
+  // pixel d gets the shares [d * per, (d + 1) * per), padded with empty shares of pixel 0
+  // (adding nothing to a sum of products of non-negative numbers changes no bit).
   struct Shares {
+    int32_t per = 1;
     std::vector<int32_t> from;  // page pixel
     std::vector<float> part;    // of the page pixel inside the screen pixel
-    std::vector<int32_t> first;
   };
   auto shares = [](int32_t n, int32_t m) {
     Shares list;
     const double f = static_cast<double>(n) / m;
-    for (int32_t d = 0; d < m; ++d) {
-      list.first.push_back(static_cast<int32_t>(list.from.size()));
-      const double a = d * f;
-      const double e = std::min<double>(n, (d + 1) * f);
-      for (int32_t i = static_cast<int32_t>(a); i < n && i < e; ++i) {
-        list.from.push_back(i);
-        list.part.push_back(
-            static_cast<float>(std::min<double>(i + 1, e) - std::max<double>(i, a)));
+    std::vector<int32_t> count(static_cast<size_t>(m), 0);
+    for (int32_t pass = 0; pass < 2; ++pass) {
+      if (pass == 1) {
+        list.per = std::max(1, *std::max_element(count.begin(), count.end()));
+        list.from.assign(static_cast<size_t>(m) * list.per, 0);
+        list.part.assign(static_cast<size_t>(m) * list.per, 0.0f);
+      }
+      for (int32_t d = 0; d < m; ++d) {
+        const double a = d * f;
+        const double e = std::min<double>(n, (d + 1) * f);
+        int32_t k = 0;
+        for (int32_t i = static_cast<int32_t>(a); i < n && i < e; ++i, ++k) {
+          if (pass == 0) continue;
+          list.from[static_cast<size_t>(d) * list.per + k] = i;
+          list.part[static_cast<size_t>(d) * list.per + k] =
+              static_cast<float>(std::min<double>(i + 1, e) - std::max<double>(i, a));
+        }
+        count[d] = k;
       }
     }
-    list.first.push_back(static_cast<int32_t>(list.from.size()));
     return list;
   };
   // Sums start at zero and add the shares in order; blank pixels add nothing, so rows
@@ -299,32 +308,70 @@ void ScreenBuilder::Draw(const Slot& s, int32_t baselineRow) {
     if (!inked[y]) continue;
     const uint8_t* src = scratch_.data() + static_cast<size_t>(y) * w;
     float* dst = rows.data() + static_cast<size_t>(y) * s.width;
-    for (int32_t d = 0; d < s.width; ++d) {
-      float sum = 0.0f;
-      for (int32_t k = across.first[d]; k < across.first[d + 1]; ++k)
-        sum += across.part[k] * src[across.from[k]];
-      dst[d] = sum;
+    const int32_t* from = across.from.data();
+    const float* part = across.part.data();
+    switch (across.per) {
+      case 1:
+        for (int32_t d = 0; d < s.width; ++d) dst[d] = 0.0f + part[d] * src[from[d]];
+        break;
+      case 2:
+        for (int32_t d = 0; d < s.width; ++d, from += 2, part += 2) {
+          float sum = 0.0f + part[0] * src[from[0]];
+          dst[d] = sum + part[1] * src[from[1]];
+        }
+        break;
+      case 3:
+        for (int32_t d = 0; d < s.width; ++d, from += 3, part += 3) {
+          float sum = 0.0f + part[0] * src[from[0]];
+          sum += part[1] * src[from[1]];
+          dst[d] = sum + part[2] * src[from[2]];
+        }
+        break;
+      default:
+        for (int32_t d = 0; d < s.width; ++d, from += across.per, part += across.per) {
+          float sum = 0.0f;
+          for (int32_t k = 0; k < across.per; ++k) sum += part[k] * src[from[k]];
+          dst[d] = sum;
+        }
+        break;
     }
   }
   std::vector<float> screen(static_cast<size_t>(s.height) * s.width, 0.0f);
   for (int32_t d = 0; d < s.height; ++d) {
-    float* __restrict dst = screen.data() + static_cast<size_t>(d) * s.width;
-    for (int32_t k = down.first[d]; k < down.first[d + 1]; ++k) {
-      if (!inked[down.from[k]]) continue;
-      const float* __restrict src = rows.data() + static_cast<size_t>(down.from[k]) * s.width;
-      const float part = down.part[k];
-      for (int32_t x = 0; x < s.width; ++x) dst[x] += part * src[x];
+    float* dst = screen.data() + static_cast<size_t>(d) * s.width;
+    for (int32_t k = 0; k < down.per; ++k) {
+      const int32_t from = down.from[static_cast<size_t>(d) * down.per + k];
+      const float part = down.part[static_cast<size_t>(d) * down.per + k];
+      if (!inked[from] || part == 0.0f) continue;
+      const float* src = rows.data() + static_cast<size_t>(from) * s.width;
+      int32_t x = 0;
+#if defined(__SSE2__)
+      const __m128 p4 = _mm_set1_ps(part);
+      for (; x + 4 <= s.width; x += 4) {
+        const __m128 v = _mm_add_ps(_mm_loadu_ps(dst + x), _mm_mul_ps(p4, _mm_loadu_ps(src + x)));
+        _mm_storeu_ps(dst + x, v);
+      }
+#endif
+      for (; x < s.width; ++x) dst[x] += part * src[x];
     }
   }
+  // Only the part of the item inside the view is written.
   const double area = (static_cast<double>(w) / s.width) * (static_cast<double>(h) / s.height);
-  for (int32_t dy = 0; dy < s.height; ++dy) {
-    for (int32_t dx = 0; dx < s.width; ++dx) {
-      const double mean = screen[static_cast<size_t>(dy) * s.width + dx] / area;
+  const int32_t dy0 = std::max(0, -top);
+  const int32_t dy1 = std::min(s.height, viewHeight_ - top);
+  const int32_t dx0 = std::max(0, -s.x);
+  const int32_t dx1 = std::min(s.width, viewWidth_ - s.x);
+  for (int32_t dy = dy0; dy < dy1; ++dy) {
+    const float* mean = screen.data() + static_cast<size_t>(dy) * s.width;
+    uint8_t* o = out_ + static_cast<size_t>(top + dy) * viewWidth_ + s.x;
+    for (int32_t dx = dx0; dx < dx1; ++dx) {
+      if (mean[dx] == 0.0f) continue;
+      const double m = mean[dx] / area;
       // Rounded half away from zero; the means are never negative.
-      int32_t level = static_cast<int32_t>(mean);
-      if (mean - level >= 0.5) ++level;
+      int32_t level = static_cast<int32_t>(m);
+      if (m - level >= 0.5) ++level;
       level = std::clamp(level, 0, 255);
-      if (level > 0) put(top + dy, s.x + dx, static_cast<uint8_t>(level));
+      if (level > 0) o[dx] = std::min<uint8_t>(o[dx], static_cast<uint8_t>(255 - level));
     }
   }
 }
