@@ -303,36 +303,57 @@ void ScreenBuilder::Draw(const Slot& s, int32_t baselineRow) {
   // without ink are skipped.
   const Shares across = shares(w, s.width);
   const Shares down = shares(h, s.height);
+  // Screen pixels whose shares all lie left or right of a row's ink sum to zero and stay so.
+  std::vector<int32_t> inkLeft(static_cast<size_t>(h), w), inkRight(static_cast<size_t>(h), -1);
+  for (int32_t p = 0; p < b.pieceCount; ++p) {
+    const InkComponent& k = book_.ink.components[book_.pieces[b.firstPiece + p]];
+    for (int32_t q = 0; q < k.runCount; ++q) {
+      const InkRun& run = book_.ink.runs[k.firstRun + q];
+      const size_t row = static_cast<size_t>(r.y1 - run.y);
+      inkLeft[row] = std::min(inkLeft[row], run.x0 - r.x0);
+      inkRight[row] = std::max(inkRight[row], run.x1 - r.x0);
+    }
+  }
   std::vector<float> rows(static_cast<size_t>(h) * s.width, 0.0f);
+  auto sumRow = [&]<int32_t kPer>(const uint8_t* src, float* dst, int32_t d0, int32_t d1) {
+    const int32_t per = kPer > 0 ? kPer : across.per;
+    const int32_t* from = across.from.data() + static_cast<size_t>(d0) * per;
+    const float* part = across.part.data() + static_cast<size_t>(d0) * per;
+    for (int32_t d = d0; d < d1; ++d, from += per, part += per) {
+      float sum = 0.0f;
+      for (int32_t k = 0; k < per; ++k) sum += part[k] * src[from[k]];
+      dst[d] = sum;
+    }
+  };
+  // Only the screen pixels that the columns from a row's first to its last ink reach.
+  const double f = static_cast<double>(w) / s.width;
   for (int32_t y = 0; y < h; ++y) {
     if (!inked[y]) continue;
     const uint8_t* src = scratch_.data() + static_cast<size_t>(y) * w;
     float* dst = rows.data() + static_cast<size_t>(y) * s.width;
-    const int32_t* from = across.from.data();
-    const float* part = across.part.data();
+    const int32_t d0 = std::clamp(static_cast<int32_t>(inkLeft[y] / f) - 1, 0, s.width);
+    const int32_t d1 = std::clamp(static_cast<int32_t>((inkRight[y] + 1) / f) + 2, d0, s.width);
     switch (across.per) {
       case 1:
-        for (int32_t d = 0; d < s.width; ++d) dst[d] = 0.0f + part[d] * src[from[d]];
+        sumRow.template operator()<1>(src, dst, d0, d1);
         break;
       case 2:
-        for (int32_t d = 0; d < s.width; ++d, from += 2, part += 2) {
-          float sum = 0.0f + part[0] * src[from[0]];
-          dst[d] = sum + part[1] * src[from[1]];
-        }
+        sumRow.template operator()<2>(src, dst, d0, d1);
         break;
       case 3:
-        for (int32_t d = 0; d < s.width; ++d, from += 3, part += 3) {
-          float sum = 0.0f + part[0] * src[from[0]];
-          sum += part[1] * src[from[1]];
-          dst[d] = sum + part[2] * src[from[2]];
-        }
+        sumRow.template operator()<3>(src, dst, d0, d1);
+        break;
+      case 4:
+        sumRow.template operator()<4>(src, dst, d0, d1);
+        break;
+      case 5:
+        sumRow.template operator()<5>(src, dst, d0, d1);
+        break;
+      case 6:
+        sumRow.template operator()<6>(src, dst, d0, d1);
         break;
       default:
-        for (int32_t d = 0; d < s.width; ++d, from += across.per, part += across.per) {
-          float sum = 0.0f;
-          for (int32_t k = 0; k < across.per; ++k) sum += part[k] * src[from[k]];
-          dst[d] = sum;
-        }
+        sumRow.template operator()<0>(src, dst, d0, d1);
         break;
     }
   }
