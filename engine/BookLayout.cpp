@@ -321,6 +321,7 @@ void ScreenBuilder::Draw(const Slot& s, int32_t baselineRow) {
     const float* part = across.part.data() + static_cast<size_t>(d0) * per;
     for (int32_t d = d0; d < d1; ++d, from += per, part += per) {
       float sum = 0.0f;
+#pragma GCC unroll 8
       for (int32_t k = 0; k < per; ++k) sum += part[k] * src[from[k]];
       dst[d] = sum;
     }
