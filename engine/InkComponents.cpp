@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #if defined(__SSE2__)
@@ -89,21 +90,28 @@ bool FindInkComponents(const uint8_t* ink, int32_t width, int32_t height, InkCom
     // their tree, so every node's parent comes before it. A run joins every run of the row
     // below it that it touches (columns that overlap or meet at a corner).
     const size_t rowRoom = static_cast<size_t>(width) / 2 + 1;
-    std::vector<InkRun> runs(std::max<size_t>(static_cast<size_t>(height) * 8, 1024) + rowRoom);
-    std::vector<int32_t> parent(runs.size());
+    // Buffers without zero filling; they grow when a row might not fit.
+    size_t room = std::max<size_t>(static_cast<size_t>(height) * 16, 1024) + rowRoom;
+    std::unique_ptr<InkRun[]> runBuffer(new InkRun[room]);
+    std::unique_ptr<int32_t[]> parentBuffer(new int32_t[room]);
     size_t count = 0;
     size_t previousStart = 0;
     size_t previousEnd = 0;
     for (int32_t y = 0; y < height; ++y) {
-      if (runs.size() - count < rowRoom) {
-        runs.resize(runs.size() * 2);
-        parent.resize(runs.size());
+      if (room - count < rowRoom) {
+        room *= 2;
+        std::unique_ptr<InkRun[]> moreRuns(new InkRun[room]);
+        std::unique_ptr<int32_t[]> moreParents(new int32_t[room]);
+        std::memcpy(moreRuns.get(), runBuffer.get(), count * sizeof(InkRun));
+        std::memcpy(moreParents.get(), parentBuffer.get(), count * sizeof(int32_t));
+        runBuffer = std::move(moreRuns);
+        parentBuffer = std::move(moreParents);
       }
       const size_t start = count;
       count += RowRuns(ink + static_cast<size_t>(y) * width, width, static_cast<int16_t>(y),
-                       runs.data() + start);
-      const InkRun* r = runs.data();
-      int32_t* up = parent.data();
+                       runBuffer.get() + start);
+      const InkRun* r = runBuffer.get();
+      int32_t* up = parentBuffer.get();
       size_t p = previousStart;
       for (size_t i = start; i < count; ++i) {
         const int32_t x0 = r[i].x0;
@@ -134,8 +142,8 @@ bool FindInkComponents(const uint8_t* ink, int32_t width, int32_t height, InkCom
 
     // Components are numbered by their first run. Parents come first, so one pass from the
     // front turns every node's entry into its component's number.
-    int32_t* number = parent.data();
-    const InkRun* r = runs.data();
+    int32_t* number = parentBuffer.get();
+    const InkRun* r = runBuffer.get();
     for (size_t i = 0; i < count; ++i) {
       const InkRun& run = r[i];
       const int32_t up = number[i];
