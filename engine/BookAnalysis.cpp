@@ -28,17 +28,20 @@ Box BoxOf(const InkComponent& c) {
   return {c.xMin, c.yMin, c.xMax, c.yMax};
 }
 
-// Components of every text word box, found through a coarse grid of the boxes.
+// Components of every text word box, found through a coarse grid of the boxes. The boxes of
+// each cell lie together in one array, in the order of the boxes.
 class BoxGrid {
  public:
   BoxGrid(std::span<const Box> boxes, int32_t width, int32_t height) : boxes_(boxes) {
     columns_ = std::max(1, (width + kCell - 1) / kCell);
     rows_ = std::max(1, (height + kCell - 1) / kCell);
-    cells_.resize(static_cast<size_t>(columns_) * rows_);
-    for (size_t i = 0; i < boxes.size(); ++i) {
-      ForCells(boxes[i],
-               [&](std::vector<int32_t>& cell) { cell.push_back(static_cast<int32_t>(i)); });
-    }
+    start_.assign(static_cast<size_t>(columns_) * rows_ + 1, 0);
+    for (const Box& b : boxes) ForCells(b, [&](size_t cell) { ++start_[cell + 1]; });
+    for (size_t c = 1; c < start_.size(); ++c) start_[c] += start_[c - 1];
+    members_.resize(static_cast<size_t>(start_.back()));
+    std::vector<int32_t> fill(start_.begin(), start_.end() - 1);
+    for (size_t i = 0; i < boxes.size(); ++i)
+      ForCells(boxes[i], [&](size_t cell) { members_[fill[cell]++] = static_cast<int32_t>(i); });
   }
 
   // Calls f(box index) for every box whose cells meet `b` (a box may come more than once).
@@ -48,9 +51,12 @@ class BoxGrid {
     const int32_t cx1 = std::clamp(b.x1 / kCell, 0, columns_ - 1);
     const int32_t cy0 = std::clamp(b.y0 / kCell, 0, rows_ - 1);
     const int32_t cy1 = std::clamp(b.y1 / kCell, 0, rows_ - 1);
-    for (int32_t cy = cy0; cy <= cy1; ++cy)
-      for (int32_t cx = cx0; cx <= cx1; ++cx)
-        for (int32_t i : cells_[static_cast<size_t>(cy) * columns_ + cx]) f(i);
+    for (int32_t cy = cy0; cy <= cy1; ++cy) {
+      for (int32_t cx = cx0; cx <= cx1; ++cx) {
+        const size_t cell = static_cast<size_t>(cy) * columns_ + cx;
+        for (int32_t k = start_[cell]; k < start_[cell + 1]; ++k) f(members_[k]);
+      }
+    }
   }
 
  private:
@@ -63,13 +69,14 @@ class BoxGrid {
     const int32_t cy0 = std::clamp(b.y0 / kCell, 0, rows_ - 1);
     const int32_t cy1 = std::clamp(b.y1 / kCell, 0, rows_ - 1);
     for (int32_t cy = cy0; cy <= cy1; ++cy)
-      for (int32_t cx = cx0; cx <= cx1; ++cx) f(cells_[static_cast<size_t>(cy) * columns_ + cx]);
+      for (int32_t cx = cx0; cx <= cx1; ++cx) f(static_cast<size_t>(cy) * columns_ + cx);
   }
 
   std::span<const Box> boxes_;
   int32_t columns_ = 1;
   int32_t rows_ = 1;
-  std::vector<std::vector<int32_t>> cells_;
+  std::vector<int32_t> start_;  // boxes of cell c: members_[start_[c] .. start_[c + 1])
+  std::vector<int32_t> members_;
 };
 
 // Splits the components of one text box into `count` words at the widest gaps between the
@@ -296,7 +303,7 @@ int32_t Percentile(std::vector<int32_t> values, int32_t percent) {
   return values[k];
 }
 
-int32_t WeightedPercentile(std::vector<std::pair<int32_t, int32_t>> values, int32_t percent) {
+int32_t WeightedPercentile(std::span<std::pair<int32_t, int32_t>> values, int32_t percent) {
   if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
   int64_t total = 0;
@@ -413,14 +420,15 @@ class PageBuilder {
   // The row most of the ink of `comps` stands on: the width-weighted median of the bottoms of
   // the components at least half an x-height tall.
   int32_t LineBaseline(const std::vector<int32_t>& comps, int32_t xh) const {
-    std::vector<std::pair<int32_t, int32_t>> bottoms;
+    std::vector<std::pair<int32_t, int32_t>>& bottoms = bottoms_;
+    bottoms.clear();
     for (int32_t c : comps) {
       const InkComponent& k = ink_.components[c];
       if (k.Height() * 2 >= xh) bottoms.push_back({k.yMin, k.Width()});
     }
     if (bottoms.empty())
       for (int32_t c : comps) bottoms.push_back({ink_.components[c].yMin, 1});
-    return book::WeightedPercentile(std::move(bottoms), 50);
+    return book::WeightedPercentile(bottoms, 50);
   }
 
   Box BoxOfComps(const std::vector<int32_t>& comps) const {
@@ -433,6 +441,7 @@ class PageBuilder {
   const InkComponents& ink_;
   int32_t width_;
   int32_t height_;
+  mutable std::vector<std::pair<int32_t, int32_t>> bottoms_;  // LineBaseline's, kept for reuse
 };
 
 void PageBuilder::Finish(Line& line, bool mergeFragments) {
