@@ -82,25 +82,38 @@ class BoxGrid {
 // Splits the components of one text box into `count` words at the widest gaps between the
 // columns of its letters; marks too small to lead (dots, accents, commas) go with the piece
 // nearest to them, so that an i's dot never stands as a word of its own.
-void SplitBox(const InkComponents& ink, std::vector<int32_t>& comps, int32_t count, int32_t xHeight,
-              std::vector<Word>& out, std::vector<int32_t>& loose) {
+// Buffers SplitBox reuses from box to box.
+struct SplitScratch {
+  std::vector<int32_t> letters;
+  std::vector<int32_t> marks;
+  std::vector<std::pair<int32_t, size_t>> gaps;
+  std::vector<size_t> cuts;
+};
+
+void SplitBox(const InkComponents& ink, std::span<int32_t> comps, int32_t count, int32_t xHeight,
+              std::vector<Word>& out, std::vector<int32_t>& loose, SplitScratch& scratch) {
   std::sort(comps.begin(), comps.end(),
             [&](int32_t a, int32_t b) { return ink.components[a].xMin < ink.components[b].xMin; });
-  std::vector<int32_t> letters, marks;
+  std::vector<int32_t>& letters = scratch.letters;
+  std::vector<int32_t>& marks = scratch.marks;
+  letters.clear();
+  marks.clear();
   for (int32_t c : comps) {
     const InkComponent& k = ink.components[c];
     (k.Height() * 2 >= xHeight || k.Width() >= xHeight ? letters : marks).push_back(c);
   }
   if (letters.empty()) letters.swap(marks);
   // Gap before letters[i] (none when its columns meet the ones before it).
-  std::vector<std::pair<int32_t, size_t>> gaps;
+  std::vector<std::pair<int32_t, size_t>>& gaps = scratch.gaps;
+  gaps.clear();
   int32_t reach = ink.components[letters[0]].xMax;
   for (size_t i = 1; i < letters.size(); ++i) {
     const InkComponent& c = ink.components[letters[i]];
     if (c.xMin > reach + 1) gaps.push_back({c.xMin - reach - 1, i});
     reach = std::max(reach, c.xMax);
   }
-  std::vector<size_t> cuts;
+  std::vector<size_t>& cuts = scratch.cuts;
+  cuts.clear();
   if (count > 1 && !gaps.empty()) {
     std::stable_sort(gaps.begin(), gaps.end(),
                      [](const auto& a, const auto& b) { return a.first > b.first; });
@@ -764,7 +777,9 @@ bool AnalyseBook(ReflowData& reflow, const uint8_t* ink, int32_t width, int32_t 
       std::vector<Box> boxes;
       for (const TextWordBox& w : words) boxes.push_back({w.xMin, w.yMin, w.xMax, w.yMax});
       BoxGrid grid(boxes, width, height);
-      std::vector<std::vector<int32_t>> owned(boxes.size());
+      // The box each component goes to (-1: a leftover), then the components of every box
+      // together, in the order of the components.
+      std::vector<int32_t> owner(comps.components.size(), -1);
       for (size_t i = 0; i < comps.components.size(); ++i) {
         const InkComponent& c = comps.components[i];
         const Box cb = BoxOf(c);
@@ -786,15 +801,29 @@ bool AnalyseBook(ReflowData& reflow, const uint8_t* ink, int32_t width, int32_t 
           if (huge && bestArea * 3 < int64_t{c.Width()} * c.Height()) best = -1;
         }
         if (best >= 0)
-          owned[best].push_back(static_cast<int32_t>(i));
+          owner[i] = best;
         else
           leftovers.push_back(static_cast<int32_t>(i));
       }
+      std::vector<int32_t> ownedStart(boxes.size() + 1, 0);
+      for (int32_t b : owner)
+        if (b >= 0) ++ownedStart[b + 1];
+      for (size_t b = 1; b < ownedStart.size(); ++b) ownedStart[b] += ownedStart[b - 1];
+      std::vector<int32_t> owned(static_cast<size_t>(ownedStart.back()));
+      {
+        std::vector<int32_t> fill(ownedStart.begin(), ownedStart.end() - 1);
+        for (size_t i = 0; i < owner.size(); ++i)
+          if (owner[i] >= 0) owned[fill[owner[i]]++] = static_cast<int32_t>(i);
+      }
+      SplitScratch scratch;
       std::vector<Word> found;
       for (size_t b = 0; b < boxes.size(); ++b) {
-        if (owned[b].empty()) continue;
+        if (ownedStart[b] == ownedStart[b + 1]) continue;
         const size_t first = found.size();
-        SplitBox(comps, owned[b], std::max(1, words[b].words), page->xHeight, found, leftovers);
+        SplitBox(comps,
+                 std::span<int32_t>(owned.data() + ownedStart[b],
+                                    static_cast<size_t>(ownedStart[b + 1] - ownedStart[b])),
+                 std::max(1, words[b].words), page->xHeight, found, leftovers, scratch);
         found[first].boxLeft = words[b].xMin;
         found.back().boxRight = words[b].xMax;
       }
