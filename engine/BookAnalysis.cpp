@@ -28,17 +28,20 @@ Box BoxOf(const InkComponent& c) {
   return {c.xMin, c.yMin, c.xMax, c.yMax};
 }
 
-// Components of every text word box, found through a coarse grid of the boxes.
+// Components of every text word box, found through a coarse grid of the boxes. The boxes of
+// each cell lie together in one array, in the order of the boxes.
 class BoxGrid {
  public:
   BoxGrid(std::span<const Box> boxes, int32_t width, int32_t height) : boxes_(boxes) {
     columns_ = std::max(1, (width + kCell - 1) / kCell);
     rows_ = std::max(1, (height + kCell - 1) / kCell);
-    cells_.resize(static_cast<size_t>(columns_) * rows_);
-    for (size_t i = 0; i < boxes.size(); ++i) {
-      ForCells(boxes[i],
-               [&](std::vector<int32_t>& cell) { cell.push_back(static_cast<int32_t>(i)); });
-    }
+    start_.assign(static_cast<size_t>(columns_) * rows_ + 1, 0);
+    for (const Box& b : boxes) ForCells(b, [&](size_t cell) { ++start_[cell + 1]; });
+    for (size_t c = 1; c < start_.size(); ++c) start_[c] += start_[c - 1];
+    members_.resize(static_cast<size_t>(start_.back()));
+    std::vector<int32_t> fill(start_.begin(), start_.end() - 1);
+    for (size_t i = 0; i < boxes.size(); ++i)
+      ForCells(boxes[i], [&](size_t cell) { members_[fill[cell]++] = static_cast<int32_t>(i); });
   }
 
   // Calls f(box index) for every box whose cells meet `b` (a box may come more than once).
@@ -48,9 +51,12 @@ class BoxGrid {
     const int32_t cx1 = std::clamp(b.x1 / kCell, 0, columns_ - 1);
     const int32_t cy0 = std::clamp(b.y0 / kCell, 0, rows_ - 1);
     const int32_t cy1 = std::clamp(b.y1 / kCell, 0, rows_ - 1);
-    for (int32_t cy = cy0; cy <= cy1; ++cy)
-      for (int32_t cx = cx0; cx <= cx1; ++cx)
-        for (int32_t i : cells_[static_cast<size_t>(cy) * columns_ + cx]) f(i);
+    for (int32_t cy = cy0; cy <= cy1; ++cy) {
+      for (int32_t cx = cx0; cx <= cx1; ++cx) {
+        const size_t cell = static_cast<size_t>(cy) * columns_ + cx;
+        for (int32_t k = start_[cell]; k < start_[cell + 1]; ++k) f(members_[k]);
+      }
+    }
   }
 
  private:
@@ -63,37 +69,51 @@ class BoxGrid {
     const int32_t cy0 = std::clamp(b.y0 / kCell, 0, rows_ - 1);
     const int32_t cy1 = std::clamp(b.y1 / kCell, 0, rows_ - 1);
     for (int32_t cy = cy0; cy <= cy1; ++cy)
-      for (int32_t cx = cx0; cx <= cx1; ++cx) f(cells_[static_cast<size_t>(cy) * columns_ + cx]);
+      for (int32_t cx = cx0; cx <= cx1; ++cx) f(static_cast<size_t>(cy) * columns_ + cx);
   }
 
   std::span<const Box> boxes_;
   int32_t columns_ = 1;
   int32_t rows_ = 1;
-  std::vector<std::vector<int32_t>> cells_;
+  std::vector<int32_t> start_;  // boxes of cell c: members_[start_[c] .. start_[c + 1])
+  std::vector<int32_t> members_;
 };
 
 // Splits the components of one text box into `count` words at the widest gaps between the
 // columns of its letters; marks too small to lead (dots, accents, commas) go with the piece
 // nearest to them, so that an i's dot never stands as a word of its own.
-void SplitBox(const InkComponents& ink, std::vector<int32_t>& comps, int32_t count, int32_t xHeight,
-              std::vector<Word>& out, std::vector<int32_t>& loose) {
+// Buffers SplitBox reuses from box to box.
+struct SplitScratch {
+  std::vector<int32_t> letters;
+  std::vector<int32_t> marks;
+  std::vector<std::pair<int32_t, size_t>> gaps;
+  std::vector<size_t> cuts;
+};
+
+void SplitBox(const InkComponents& ink, std::span<int32_t> comps, int32_t count, int32_t xHeight,
+              std::vector<Word>& out, std::vector<int32_t>& loose, SplitScratch& scratch) {
   std::sort(comps.begin(), comps.end(),
             [&](int32_t a, int32_t b) { return ink.components[a].xMin < ink.components[b].xMin; });
-  std::vector<int32_t> letters, marks;
+  std::vector<int32_t>& letters = scratch.letters;
+  std::vector<int32_t>& marks = scratch.marks;
+  letters.clear();
+  marks.clear();
   for (int32_t c : comps) {
     const InkComponent& k = ink.components[c];
     (k.Height() * 2 >= xHeight || k.Width() >= xHeight ? letters : marks).push_back(c);
   }
   if (letters.empty()) letters.swap(marks);
   // Gap before letters[i] (none when its columns meet the ones before it).
-  std::vector<std::pair<int32_t, size_t>> gaps;
+  std::vector<std::pair<int32_t, size_t>>& gaps = scratch.gaps;
+  gaps.clear();
   int32_t reach = ink.components[letters[0]].xMax;
   for (size_t i = 1; i < letters.size(); ++i) {
     const InkComponent& c = ink.components[letters[i]];
     if (c.xMin > reach + 1) gaps.push_back({c.xMin - reach - 1, i});
     reach = std::max(reach, c.xMax);
   }
-  std::vector<size_t> cuts;
+  std::vector<size_t>& cuts = scratch.cuts;
+  cuts.clear();
   if (count > 1 && !gaps.empty()) {
     std::stable_sort(gaps.begin(), gaps.end(),
                      [](const auto& a, const auto& b) { return a.first > b.first; });
@@ -296,7 +316,7 @@ int32_t Percentile(std::vector<int32_t> values, int32_t percent) {
   return values[k];
 }
 
-int32_t WeightedPercentile(std::vector<std::pair<int32_t, int32_t>> values, int32_t percent) {
+int32_t WeightedPercentile(std::span<std::pair<int32_t, int32_t>> values, int32_t percent) {
   if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
   int64_t total = 0;
@@ -413,14 +433,15 @@ class PageBuilder {
   // The row most of the ink of `comps` stands on: the width-weighted median of the bottoms of
   // the components at least half an x-height tall.
   int32_t LineBaseline(const std::vector<int32_t>& comps, int32_t xh) const {
-    std::vector<std::pair<int32_t, int32_t>> bottoms;
+    std::vector<std::pair<int32_t, int32_t>>& bottoms = bottoms_;
+    bottoms.clear();
     for (int32_t c : comps) {
       const InkComponent& k = ink_.components[c];
       if (k.Height() * 2 >= xh) bottoms.push_back({k.yMin, k.Width()});
     }
     if (bottoms.empty())
       for (int32_t c : comps) bottoms.push_back({ink_.components[c].yMin, 1});
-    return book::WeightedPercentile(std::move(bottoms), 50);
+    return book::WeightedPercentile(bottoms, 50);
   }
 
   Box BoxOfComps(const std::vector<int32_t>& comps) const {
@@ -433,6 +454,7 @@ class PageBuilder {
   const InkComponents& ink_;
   int32_t width_;
   int32_t height_;
+  mutable std::vector<std::pair<int32_t, int32_t>> bottoms_;  // LineBaseline's, kept for reuse
 };
 
 void PageBuilder::Finish(Line& line, bool mergeFragments) {
@@ -755,7 +777,9 @@ bool AnalyseBook(ReflowData& reflow, const uint8_t* ink, int32_t width, int32_t 
       std::vector<Box> boxes;
       for (const TextWordBox& w : words) boxes.push_back({w.xMin, w.yMin, w.xMax, w.yMax});
       BoxGrid grid(boxes, width, height);
-      std::vector<std::vector<int32_t>> owned(boxes.size());
+      // The box each component goes to (-1: a leftover), then the components of every box
+      // together, in the order of the components.
+      std::vector<int32_t> owner(comps.components.size(), -1);
       for (size_t i = 0; i < comps.components.size(); ++i) {
         const InkComponent& c = comps.components[i];
         const Box cb = BoxOf(c);
@@ -777,15 +801,29 @@ bool AnalyseBook(ReflowData& reflow, const uint8_t* ink, int32_t width, int32_t 
           if (huge && bestArea * 3 < int64_t{c.Width()} * c.Height()) best = -1;
         }
         if (best >= 0)
-          owned[best].push_back(static_cast<int32_t>(i));
+          owner[i] = best;
         else
           leftovers.push_back(static_cast<int32_t>(i));
       }
+      std::vector<int32_t> ownedStart(boxes.size() + 1, 0);
+      for (int32_t b : owner)
+        if (b >= 0) ++ownedStart[b + 1];
+      for (size_t b = 1; b < ownedStart.size(); ++b) ownedStart[b] += ownedStart[b - 1];
+      std::vector<int32_t> owned(static_cast<size_t>(ownedStart.back()));
+      {
+        std::vector<int32_t> fill(ownedStart.begin(), ownedStart.end() - 1);
+        for (size_t i = 0; i < owner.size(); ++i)
+          if (owner[i] >= 0) owned[fill[owner[i]]++] = static_cast<int32_t>(i);
+      }
+      SplitScratch scratch;
       std::vector<Word> found;
       for (size_t b = 0; b < boxes.size(); ++b) {
-        if (owned[b].empty()) continue;
+        if (ownedStart[b] == ownedStart[b + 1]) continue;
         const size_t first = found.size();
-        SplitBox(comps, owned[b], std::max(1, words[b].words), page->xHeight, found, leftovers);
+        SplitBox(comps,
+                 std::span<int32_t>(owned.data() + ownedStart[b],
+                                    static_cast<size_t>(ownedStart[b + 1] - ownedStart[b])),
+                 std::max(1, words[b].words), page->xHeight, found, leftovers, scratch);
         found[first].boxLeft = words[b].xMin;
         found.back().boxRight = words[b].xMax;
       }

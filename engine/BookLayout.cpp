@@ -5,6 +5,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 namespace quillet {
 
 namespace {
@@ -226,11 +230,6 @@ void ScreenBuilder::Draw(const Slot& s, int32_t baselineRow) {
   const BookItem& b = book_.items[s.item];
   const int32_t w = r.x1 - r.x0 + 1;
   const int32_t h = r.y1 - r.y0 + 1;
-  auto put = [&](int32_t row, int32_t column, uint8_t level) {
-    if (row < 0 || row >= viewHeight_ || column < 0 || column >= viewWidth_) return;
-    uint8_t& o = out_[static_cast<size_t>(row) * viewWidth_ + column];
-    o = std::min<uint8_t>(o, static_cast<uint8_t>(255 - level));
-  };
   if (s.scale == 1.0) {
     for (int32_t p = 0; p < b.pieceCount; ++p) {
       const int32_t c = book_.pieces[b.firstPiece + p];
@@ -242,8 +241,8 @@ void ScreenBuilder::Draw(const Slot& s, int32_t baselineRow) {
         if (row < 0 || row >= viewHeight_) continue;
         // Columns of the run that land on the screen.
         const int32_t shift = s.x - r.x0;
-        const int32_t x0 = std::max(run.x0, -shift);
-        const int32_t x1 = std::min(run.x1, viewWidth_ - 1 - shift);
+        const int32_t x0 = std::max<int32_t>(run.x0, -shift);
+        const int32_t x1 = std::min<int32_t>(run.x1, viewWidth_ - 1 - shift);
         const uint8_t* src = ink_ + static_cast<size_t>(run.y) * width_;
         uint8_t* dst = out_ + static_cast<size_t>(row) * viewWidth_ + shift;
         for (int32_t x = x0; x <= x1; ++x)
@@ -255,53 +254,146 @@ void ScreenBuilder::Draw(const Slot& s, int32_t baselineRow) {
   // Shrunk: the item's ink at full size, then every screen pixel the mean of the page
   // pixels it covers.
   scratch_.assign(static_cast<size_t>(w) * h, 0);
+  std::vector<uint8_t> inked(static_cast<size_t>(h), 0);  // rows of scratch_ with ink
   for (int32_t p = 0; p < b.pieceCount; ++p) {
     const InkComponent& k = book_.ink.components[book_.pieces[b.firstPiece + p]];
     for (int32_t q = 0; q < k.runCount; ++q) {
       const InkRun& run = book_.ink.runs[k.firstRun + q];
       const uint8_t* src = ink_ + static_cast<size_t>(run.y) * width_;
-      uint8_t* dst = scratch_.data() + static_cast<size_t>(r.y1 - run.y) * w;
-      for (int32_t x = run.x0; x <= run.x1; ++x) dst[x - r.x0] = src[x];
+      const int32_t row = r.y1 - run.y;
+      uint8_t* dst = scratch_.data() + static_cast<size_t>(row) * w;
+      std::memcpy(dst + (run.x0 - r.x0), src + run.x0, static_cast<size_t>(run.x1 - run.x0 + 1));
+      inked[row] = 1;
     }
   }
-  // Which page pixels cover which screen pixel, and by how much, along one axis.
-  struct Share {
-    int32_t from;  // page pixel
-    int32_t to;    // screen pixel
-    float part;    // of the page pixel inside the screen pixel
+  // Which page pixels cover which screen pixel, and by how much, along one axis: screen
+  // pixel d gets the shares [d * per, (d + 1) * per), padded with empty shares of pixel 0
+  // (adding nothing to a sum of products of non-negative numbers changes no bit).
+  struct Shares {
+    int32_t per = 1;
+    std::vector<int32_t> from;  // page pixel
+    std::vector<float> part;    // of the page pixel inside the screen pixel
   };
   auto shares = [](int32_t n, int32_t m) {
-    std::vector<Share> list;
+    Shares list;
     const double f = static_cast<double>(n) / m;
-    for (int32_t d = 0; d < m; ++d) {
-      const double a = d * f;
-      const double e = std::min<double>(n, (d + 1) * f);
-      for (int32_t i = static_cast<int32_t>(a); i < n && i < e; ++i)
-        list.push_back(
-            {i, d, static_cast<float>(std::min<double>(i + 1, e) - std::max<double>(i, a))});
+    std::vector<int32_t> count(static_cast<size_t>(m), 0);
+    for (int32_t pass = 0; pass < 2; ++pass) {
+      if (pass == 1) {
+        list.per = std::max(1, *std::max_element(count.begin(), count.end()));
+        list.from.assign(static_cast<size_t>(m) * list.per, 0);
+        list.part.assign(static_cast<size_t>(m) * list.per, 0.0f);
+      }
+      for (int32_t d = 0; d < m; ++d) {
+        const double a = d * f;
+        const double e = std::min<double>(n, (d + 1) * f);
+        int32_t k = 0;
+        for (int32_t i = static_cast<int32_t>(a); i < n && i < e; ++i, ++k) {
+          if (pass == 0) continue;
+          list.from[static_cast<size_t>(d) * list.per + k] = i;
+          list.part[static_cast<size_t>(d) * list.per + k] =
+              static_cast<float>(std::min<double>(i + 1, e) - std::max<double>(i, a));
+        }
+        count[d] = k;
+      }
     }
     return list;
   };
-  const std::vector<Share> across = shares(w, s.width);
-  const std::vector<Share> down = shares(h, s.height);
+  // Sums start at zero and add the shares in order; blank pixels add nothing, so rows
+  // without ink are skipped.
+  const Shares across = shares(w, s.width);
+  const Shares down = shares(h, s.height);
+  // Screen pixels whose shares all lie left or right of a row's ink sum to zero and stay so.
+  std::vector<int32_t> inkLeft(static_cast<size_t>(h), w), inkRight(static_cast<size_t>(h), -1);
+  for (int32_t p = 0; p < b.pieceCount; ++p) {
+    const InkComponent& k = book_.ink.components[book_.pieces[b.firstPiece + p]];
+    for (int32_t q = 0; q < k.runCount; ++q) {
+      const InkRun& run = book_.ink.runs[k.firstRun + q];
+      const size_t row = static_cast<size_t>(r.y1 - run.y);
+      inkLeft[row] = std::min(inkLeft[row], run.x0 - r.x0);
+      inkRight[row] = std::max(inkRight[row], run.x1 - r.x0);
+    }
+  }
   std::vector<float> rows(static_cast<size_t>(h) * s.width, 0.0f);
+  auto sumRow = [&]<int32_t kPer>(const uint8_t* src, float* dst, int32_t d0, int32_t d1) {
+    const int32_t per = kPer > 0 ? kPer : across.per;
+    const int32_t* from = across.from.data() + static_cast<size_t>(d0) * per;
+    const float* part = across.part.data() + static_cast<size_t>(d0) * per;
+    for (int32_t d = d0; d < d1; ++d, from += per, part += per) {
+      float sum = 0.0f;
+#pragma GCC unroll 8
+      for (int32_t k = 0; k < per; ++k) sum += part[k] * src[from[k]];
+      dst[d] = sum;
+    }
+  };
+  // Only the screen pixels that the columns from a row's first to its last ink reach.
+  const double f = static_cast<double>(w) / s.width;
   for (int32_t y = 0; y < h; ++y) {
+    if (!inked[y]) continue;
     const uint8_t* src = scratch_.data() + static_cast<size_t>(y) * w;
     float* dst = rows.data() + static_cast<size_t>(y) * s.width;
-    for (const Share& a : across) dst[a.to] += a.part * src[a.from];
+    const int32_t d0 = std::clamp(static_cast<int32_t>(inkLeft[y] / f) - 1, 0, s.width);
+    const int32_t d1 = std::clamp(static_cast<int32_t>((inkRight[y] + 1) / f) + 2, d0, s.width);
+    switch (across.per) {
+      case 1:
+        sumRow.template operator()<1>(src, dst, d0, d1);
+        break;
+      case 2:
+        sumRow.template operator()<2>(src, dst, d0, d1);
+        break;
+      case 3:
+        sumRow.template operator()<3>(src, dst, d0, d1);
+        break;
+      case 4:
+        sumRow.template operator()<4>(src, dst, d0, d1);
+        break;
+      case 5:
+        sumRow.template operator()<5>(src, dst, d0, d1);
+        break;
+      case 6:
+        sumRow.template operator()<6>(src, dst, d0, d1);
+        break;
+      default:
+        sumRow.template operator()<0>(src, dst, d0, d1);
+        break;
+    }
   }
   std::vector<float> screen(static_cast<size_t>(s.height) * s.width, 0.0f);
-  for (const Share& d : down) {
-    const float* src = rows.data() + static_cast<size_t>(d.from) * s.width;
-    float* dst = screen.data() + static_cast<size_t>(d.to) * s.width;
-    for (int32_t x = 0; x < s.width; ++x) dst[x] += d.part * src[x];
+  for (int32_t d = 0; d < s.height; ++d) {
+    float* dst = screen.data() + static_cast<size_t>(d) * s.width;
+    for (int32_t k = 0; k < down.per; ++k) {
+      const int32_t from = down.from[static_cast<size_t>(d) * down.per + k];
+      const float part = down.part[static_cast<size_t>(d) * down.per + k];
+      if (!inked[from] || part == 0.0f) continue;
+      const float* src = rows.data() + static_cast<size_t>(from) * s.width;
+      int32_t x = 0;
+#if defined(__SSE2__)
+      const __m128 p4 = _mm_set1_ps(part);
+      for (; x + 4 <= s.width; x += 4) {
+        const __m128 v = _mm_add_ps(_mm_loadu_ps(dst + x), _mm_mul_ps(p4, _mm_loadu_ps(src + x)));
+        _mm_storeu_ps(dst + x, v);
+      }
+#endif
+      for (; x < s.width; ++x) dst[x] += part * src[x];
+    }
   }
+  // Only the part of the item inside the view is written.
   const double area = (static_cast<double>(w) / s.width) * (static_cast<double>(h) / s.height);
-  for (int32_t dy = 0; dy < s.height; ++dy) {
-    for (int32_t dx = 0; dx < s.width; ++dx) {
-      const double mean = screen[static_cast<size_t>(dy) * s.width + dx] / area;
-      const int32_t level = std::clamp(static_cast<int32_t>(std::lround(mean)), 0, 255);
-      if (level > 0) put(top + dy, s.x + dx, static_cast<uint8_t>(level));
+  const int32_t dy0 = std::max(0, -top);
+  const int32_t dy1 = std::min(s.height, viewHeight_ - top);
+  const int32_t dx0 = std::max(0, -s.x);
+  const int32_t dx1 = std::min(s.width, viewWidth_ - s.x);
+  for (int32_t dy = dy0; dy < dy1; ++dy) {
+    const float* mean = screen.data() + static_cast<size_t>(dy) * s.width;
+    uint8_t* o = out_ + static_cast<size_t>(top + dy) * viewWidth_ + s.x;
+    for (int32_t dx = dx0; dx < dx1; ++dx) {
+      if (mean[dx] == 0.0f) continue;
+      const double m = mean[dx] / area;
+      // Rounded half away from zero; the means are never negative.
+      int32_t level = static_cast<int32_t>(m);
+      if (m - level >= 0.5) ++level;
+      level = std::clamp(level, 0, 255);
+      if (level > 0) o[dx] = std::min<uint8_t>(o[dx], static_cast<uint8_t>(255 - level));
     }
   }
 }

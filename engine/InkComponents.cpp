@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #if defined(__SSE2__)
@@ -49,31 +50,32 @@ uint64_t InkBits(const uint8_t* p, int32_t n) {
   return bits;
 }
 
-// Appends the runs of one row, 64 pixels at a time: the row becomes bits, and the edges of
-// the runs are found from them.
-void RowRuns(const uint8_t* row, int32_t width, int32_t y, std::vector<InkRun>& runs) {
-  int32_t start = -1;
+// Writes the runs of one row to `out` (room for (width + 1) / 2 runs) and returns how many
+// there are. The row becomes bits 64 pixels at a time; the edges of the runs are the bits
+// that differ from their left neighbour.
+int32_t RowRuns(const uint8_t* row, int32_t width, int16_t y, InkRun* out) {
+  InkRun* o = out;
+  uint64_t carry = 0;  // the pixel left of the current word
+  int32_t start = 0;
+  bool inside = false;
   for (int32_t base = 0; base < width; base += 64) {
     const int32_t n = std::min(64, width - base);
-    const uint64_t valid = n == 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
     const uint64_t ink = InkBits(row + base, n);
-    if (start < 0 && ink == 0) continue;
-    int32_t pos = 0;
-    while (pos < n) {
-      if (start < 0) {
-        const uint64_t ahead = ink >> pos;
-        if (ahead == 0) break;
-        pos += std::countr_zero(ahead);
-        start = base + pos;
+    uint64_t edges = ink ^ ((ink << 1) | carry);
+    carry = ink >> 63;
+    while (edges != 0) {
+      const int32_t x = base + std::countr_zero(edges);
+      edges &= edges - 1;
+      if (inside) {
+        *o++ = {y, static_cast<int16_t>(start), static_cast<int16_t>(x - 1)};
+      } else {
+        start = x;
       }
-      const uint64_t gaps = (~ink & valid) >> pos;
-      if (gaps == 0) break;  // the run goes on into the next word
-      pos += std::countr_zero(gaps);
-      runs.push_back({y, start, base + pos - 1});
-      start = -1;
+      inside = !inside;
     }
   }
-  if (start >= 0) runs.push_back({y, start, width - 1});
+  if (inside) *o++ = {y, static_cast<int16_t>(start), static_cast<int16_t>(width - 1)};
+  return static_cast<int32_t>(o - out);
 }
 
 }  // namespace
@@ -81,61 +83,83 @@ void RowRuns(const uint8_t* row, int32_t width, int32_t y, std::vector<InkRun>& 
 bool FindInkComponents(const uint8_t* ink, int32_t width, int32_t height, InkComponents& out) {
   out.components.clear();
   out.runs.clear();
-  if (ink == nullptr || width <= 0 || height <= 0) return false;
+  if (ink == nullptr || width <= 0 || height <= 0 || width > kMaxInkSide || height > kMaxInkSide)
+    return false;
   try {
-    // Every run gets a provisional label: the label of the first run above it that it touches,
-    // or a new one. Labels that meet later are joined in a small union-find forest.
-    std::vector<InkRun> runs;
-    std::vector<int32_t> label;
-    std::vector<int32_t> parent;
-    runs.reserve(static_cast<size_t>(height) * 8);
-    label.reserve(runs.capacity());
+    // Every run is a node of a union-find forest whose roots are always the oldest run of
+    // their tree, so every node's parent comes before it. A run joins every run of the row
+    // below it that it touches (columns that overlap or meet at a corner).
+    const size_t rowRoom = static_cast<size_t>(width) / 2 + 1;
+    // Buffers without zero filling; they grow when a row might not fit.
+    size_t room = std::max<size_t>(static_cast<size_t>(height) * 16, 1024) + rowRoom;
+    std::unique_ptr<InkRun[]> runBuffer(new InkRun[room]);
+    std::unique_ptr<int32_t[]> parentBuffer(new int32_t[room]);
+    size_t count = 0;
     size_t previousStart = 0;
     size_t previousEnd = 0;
     for (int32_t y = 0; y < height; ++y) {
-      const size_t start = runs.size();
-      RowRuns(ink + static_cast<size_t>(y) * width, width, y, runs);
-      const size_t end = runs.size();
-      // Runs of neighbouring rows touch when their columns overlap or meet at a corner.
+      if (room - count < rowRoom) {
+        room *= 2;
+        std::unique_ptr<InkRun[]> moreRuns(new InkRun[room]);
+        std::unique_ptr<int32_t[]> moreParents(new int32_t[room]);
+        std::memcpy(moreRuns.get(), runBuffer.get(), count * sizeof(InkRun));
+        std::memcpy(moreParents.get(), parentBuffer.get(), count * sizeof(int32_t));
+        runBuffer = std::move(moreRuns);
+        parentBuffer = std::move(moreParents);
+      }
+      const size_t start = count;
+      count += RowRuns(ink + static_cast<size_t>(y) * width, width, static_cast<int16_t>(y),
+                       runBuffer.get() + start);
+      const InkRun* r = runBuffer.get();
+      int32_t* up = parentBuffer.get();
       size_t p = previousStart;
-      for (size_t i = start; i < end; ++i) {
-        const int32_t x0 = runs[i].x0;
-        const int32_t x1 = runs[i].x1;
-        while (p < previousEnd && runs[p].x1 + 1 < x0) ++p;
-        int32_t own = -1;
-        for (size_t q = p; q < previousEnd && runs[q].x0 <= x1 + 1; ++q) {
-          if (own < 0) {
-            own = label[q];
-          } else if (label[q] != own) {
-            Join(parent, own, label[q]);
+      for (size_t i = start; i < count; ++i) {
+        const int32_t x0 = r[i].x0;
+        const int32_t x1 = r[i].x1;
+        while (p < previousEnd && r[p].x1 + 1 < x0) ++p;
+        int32_t own = static_cast<int32_t>(i);
+        for (size_t q = p; q < previousEnd && r[q].x0 <= x1 + 1; ++q) {
+          int32_t root = static_cast<int32_t>(q);
+          while (up[root] != root) {
+            up[root] = up[up[root]];
+            root = up[root];
+          }
+          if (root == own) continue;
+          if (own == static_cast<int32_t>(i)) {
+            own = root;
+          } else if (root < own) {
+            up[own] = root;
+            own = root;
+          } else {
+            up[root] = own;
           }
         }
-        if (own < 0) {
-          own = static_cast<int32_t>(parent.size());
-          parent.push_back(own);
-        }
-        label.push_back(own);
+        up[i] = own;
       }
       previousStart = start;
-      previousEnd = end;
+      previousEnd = count;
     }
 
-    // Roots are always the older label, so one pass from the front points every label at its
-    // root. Final numbers follow each component's first run.
-    for (size_t i = 0; i < parent.size(); ++i) parent[i] = parent[parent[i]];
-    std::vector<int32_t> number(parent.size(), -1);
-    for (size_t i = 0; i < runs.size(); ++i) {
-      int32_t& n = number[parent[label[i]]];
-      if (n < 0) {
+    // Components are numbered by their first run. Parents come first, so one pass from the
+    // front turns every node's entry into its component's number.
+    int32_t* number = parentBuffer.get();
+    const InkRun* r = runBuffer.get();
+    for (size_t i = 0; i < count; ++i) {
+      const InkRun& run = r[i];
+      const int32_t up = number[i];
+      int32_t n;
+      if (up == static_cast<int32_t>(i)) {
         n = static_cast<int32_t>(out.components.size());
-        out.components.push_back({runs[i].x0, runs[i].y, runs[i].x1, runs[i].y, 0, 0, 0});
+        out.components.push_back({run.x0, run.y, run.x1, run.y, 0, 0, 0});
+      } else {
+        n = number[up];
       }
-      label[i] = n;
+      number[i] = n;
       InkComponent& c = out.components[n];
-      c.xMin = std::min(c.xMin, runs[i].x0);
-      c.xMax = std::max(c.xMax, runs[i].x1);
-      c.yMax = runs[i].y;
-      c.pixels += runs[i].x1 - runs[i].x0 + 1;
+      c.xMin = std::min<int32_t>(c.xMin, run.x0);
+      c.xMax = std::max<int32_t>(c.xMax, run.x1);
+      c.yMax = run.y;
+      c.pixels += run.x1 - run.x0 + 1;
       ++c.runCount;
     }
     int32_t next = 0;
@@ -144,10 +168,12 @@ bool FindInkComponents(const uint8_t* ink, int32_t width, int32_t height, InkCom
       next += c.runCount;
       c.runCount = 0;
     }
-    out.runs.resize(runs.size());
-    for (size_t i = 0; i < runs.size(); ++i) {
-      InkComponent& c = out.components[label[i]];
-      out.runs[c.firstRun + c.runCount++] = runs[i];
+    out.runs.resize(count);
+    InkRun* sorted = out.runs.data();
+    InkComponent* comps = out.components.data();
+    for (size_t i = 0; i < count; ++i) {
+      InkComponent& c = comps[number[i]];
+      sorted[c.firstRun + c.runCount++] = r[i];
     }
   } catch (const std::bad_alloc&) {
     out.components.clear();
@@ -211,10 +237,10 @@ void Bounds(InkComponent& c, const InkRun* runs, int32_t count) {
   c.yMin = c.yMax = runs[0].y;
   c.pixels = 0;
   for (int32_t i = 0; i < count; ++i) {
-    c.xMin = std::min(c.xMin, runs[i].x0);
-    c.xMax = std::max(c.xMax, runs[i].x1);
-    c.yMin = std::min(c.yMin, runs[i].y);
-    c.yMax = std::max(c.yMax, runs[i].y);
+    c.xMin = std::min<int32_t>(c.xMin, runs[i].x0);
+    c.xMax = std::max<int32_t>(c.xMax, runs[i].x1);
+    c.yMin = std::min<int32_t>(c.yMin, runs[i].y);
+    c.yMax = std::max<int32_t>(c.yMax, runs[i].y);
     c.pixels += runs[i].x1 - runs[i].x0 + 1;
   }
 }

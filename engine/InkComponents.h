@@ -5,12 +5,15 @@
 
 namespace quillet {
 
-// A horizontal run of ink on one row of an ink buffer (rows count from the bottom).
+// A horizontal run of ink on one row of an ink buffer (rows count from the bottom). Buffers
+// are at most kMaxInkSide pixels wide and tall, so a run takes six bytes.
 struct InkRun {
-  int32_t y = 0;
-  int32_t x0 = 0;  // first column
-  int32_t x1 = 0;  // last column (inclusive)
+  int16_t y;
+  int16_t x0;  // first column
+  int16_t x1;  // last column (inclusive)
 };
+
+inline constexpr int32_t kMaxInkSide = 32767;
 
 // A connected area of ink (eight-neighbour connectivity), with its runs.
 struct InkComponent {
@@ -34,8 +37,8 @@ struct InkComponents {
 };
 
 // Finds the components of `ink` (`width` x `height` bytes, row 0 the bottom row; nonzero is
-// ink). Returns false, with `out` empty, when the memory is not there or the size is not
-// positive.
+// ink). Returns false, with `out` empty, when the memory is not there or a side is not
+// positive or larger than kMaxInkSide.
 bool FindInkComponents(const uint8_t* ink, int32_t width, int32_t height, InkComponents& out);
 
 // Letters that touch a rule (a table's lines, an underline) are part of the rule's component.

@@ -48,6 +48,21 @@ void RenderPage(benchmark::State& state, Document* doc, int32_t page, int32_t dp
   }
 }
 
+// For information: what a page turn to a page the library has not decoded yet pays before
+// reflow starts: opening the document, decoding the page and rendering its mask. The target
+// ratio divides by BM_Render alone (a decoded page).
+void DecodeRenderPage(benchmark::State& state, std::string url, int32_t page, int32_t dpi) {
+  for (auto _ : state) {
+    Document doc;
+    const bool opened = doc.Open(url);
+    int32_t resolution = dpi;
+    PageImage image;
+    const bool ok = opened && RenderMask(doc, page, resolution, image);
+    benchmark::DoNotOptimize(ok);
+    benchmark::DoNotOptimize(image.ink.data());
+  }
+}
+
 void ResetReflow(PageImage* image) {
   image->reflow->analysis.reset();
   image->reflow->book.reset();
@@ -136,6 +151,9 @@ int main(int argc, char** argv) {
       if (image == nullptr || image->ink.empty() || !image->reflow) continue;
       const std::string name = std::string(source.label) + "-p" + std::to_string(page + 1);
       benchmark::RegisterBenchmark(("BM_Render/" + name).c_str(), RenderPage, doc.get(), page, dpi)
+          ->Unit(benchmark::kMicrosecond);
+      benchmark::RegisterBenchmark(("BM_DecodeRender/" + name).c_str(), DecodeRenderPage,
+                                   "file://" + path.string(), page, dpi)
           ->Unit(benchmark::kMicrosecond);
       if (image->text) {
         benchmark::RegisterBenchmark(("BM_ReflowPage/" + name).c_str(), ReflowPage, image)

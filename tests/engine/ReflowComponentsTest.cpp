@@ -1,0 +1,169 @@
+// Connected ink components from bit rows, against a pixel-by-pixel flood fill on drawn and
+// random buffers.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "engine/InkComponents.h"
+
+namespace quillet {
+namespace {
+
+// The components of `ink` found one pixel at a time: numbered in the order their first pixel
+// comes (bottom row first, left to right), each with its maximal runs row by row.
+InkComponents FloodFill(const std::vector<uint8_t>& ink, int32_t width, int32_t height) {
+  std::vector<int32_t> label(ink.size(), -1);
+  InkComponents out;
+  std::vector<int32_t> stack;
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) {
+      const size_t at = static_cast<size_t>(y) * width + x;
+      if (ink[at] == 0 || label[at] >= 0) continue;
+      const int32_t n = static_cast<int32_t>(out.components.size());
+      InkComponent c{x, y, x, y, 0, 0, 0};
+      label[at] = n;
+      stack.push_back(static_cast<int32_t>(at));
+      while (!stack.empty()) {
+        const int32_t p = stack.back();
+        stack.pop_back();
+        const int32_t px = p % width;
+        const int32_t py = p / width;
+        c.xMin = std::min(c.xMin, px);
+        c.xMax = std::max(c.xMax, px);
+        c.yMin = std::min(c.yMin, py);
+        c.yMax = std::max(c.yMax, py);
+        ++c.pixels;
+        for (int32_t dy = -1; dy <= 1; ++dy) {
+          for (int32_t dx = -1; dx <= 1; ++dx) {
+            const int32_t nx = px + dx;
+            const int32_t ny = py + dy;
+            if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
+            const size_t q = static_cast<size_t>(ny) * width + nx;
+            if (ink[q] == 0 || label[q] >= 0) continue;
+            label[q] = n;
+            stack.push_back(static_cast<int32_t>(q));
+          }
+        }
+      }
+      out.components.push_back(c);
+    }
+  }
+  std::vector<std::vector<InkRun>> runs(out.components.size());
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width;) {
+      const size_t at = static_cast<size_t>(y) * width + x;
+      if (ink[at] == 0) {
+        ++x;
+        continue;
+      }
+      int32_t end = x;
+      while (end + 1 < width && ink[at + (end + 1 - x)] != 0) ++end;
+      runs[label[at]].push_back(
+          {static_cast<int16_t>(y), static_cast<int16_t>(x), static_cast<int16_t>(end)});
+      x = end + 1;
+    }
+  }
+  for (size_t n = 0; n < runs.size(); ++n) {
+    out.components[n].firstRun = static_cast<int32_t>(out.runs.size());
+    out.components[n].runCount = static_cast<int32_t>(runs[n].size());
+    out.runs.insert(out.runs.end(), runs[n].begin(), runs[n].end());
+  }
+  return out;
+}
+
+void ExpectSameComponents(const std::vector<uint8_t>& ink, int32_t width, int32_t height) {
+  InkComponents found;
+  ASSERT_TRUE(FindInkComponents(ink.data(), width, height, found));
+  const InkComponents expected = FloodFill(ink, width, height);
+  ASSERT_EQ(found.components.size(), expected.components.size());
+  for (size_t n = 0; n < expected.components.size(); ++n) {
+    const InkComponent& a = found.components[n];
+    const InkComponent& b = expected.components[n];
+    EXPECT_EQ(a.xMin, b.xMin) << "component " << n;
+    EXPECT_EQ(a.yMin, b.yMin) << "component " << n;
+    EXPECT_EQ(a.xMax, b.xMax) << "component " << n;
+    EXPECT_EQ(a.yMax, b.yMax) << "component " << n;
+    EXPECT_EQ(a.pixels, b.pixels) << "component " << n;
+    EXPECT_EQ(a.firstRun, b.firstRun) << "component " << n;
+    EXPECT_EQ(a.runCount, b.runCount) << "component " << n;
+  }
+  ASSERT_EQ(found.runs.size(), expected.runs.size());
+  for (size_t r = 0; r < expected.runs.size(); ++r) {
+    EXPECT_EQ(found.runs[r].y, expected.runs[r].y) << "run " << r;
+    EXPECT_EQ(found.runs[r].x0, expected.runs[r].x0) << "run " << r;
+    EXPECT_EQ(found.runs[r].x1, expected.runs[r].x1) << "run " << r;
+  }
+}
+
+// Widths around the 64-pixel words the rows are read in, at densities from dust to nearly
+// solid ink (long runs across word edges, many labels that meet late).
+TEST(ReflowComponents, RandomInkMatchesAFloodFill) {
+  struct Case {
+    int32_t width;
+    int32_t height;
+    int32_t percent;  // chance of ink per pixel
+  };
+  const Case cases[] = {{1, 40, 50},   {7, 9, 30},    {63, 20, 45},  {64, 20, 45},
+                        {65, 20, 45},  {128, 12, 60}, {129, 12, 90}, {200, 50, 5},
+                        {200, 50, 40}, {333, 31, 55}, {64, 8, 100},  {191, 17, 97}};
+  std::mt19937 random(7);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " " << c.percent << "%");
+    std::vector<uint8_t> ink(static_cast<size_t>(c.width) * c.height);
+    for (uint8_t& v : ink)
+      v = static_cast<int32_t>(random() % 100) < c.percent
+              ? static_cast<uint8_t>(1 + random() % 255)
+              : 0;
+    ExpectSameComponents(ink, c.width, c.height);
+  }
+}
+
+// Shapes whose parts meet only late (a U, a W, an inverted staircase joined at its top), at
+// a corner, or not at all.
+TEST(ReflowComponents, DrawnShapesMatchAFloodFill) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> rows;  // top row first; '#' is ink
+  };
+  const Case cases[] = {
+      {"U joined at the bottom", {"#...#", "#...#", "#####"}},
+      {"arch joined at the top", {"#####", "#...#", "#...#"}},
+      {"W", {"#.#.#.#", "#.#.#.#", ".#...#.", "..###.."}},
+      {"corners touch", {"#...", ".#..", "..#.", "...#"}},
+      {"one column apart", {"#.#", "#.#"}},
+      {"staircase into a bar",
+       {"##########", "#.#.#.#.#.", "#.#.#.#...", "#.#.#.....", "#.#......."}},
+      {"blank", {"....", "...."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int32_t height = static_cast<int32_t>(c.rows.size());
+    const int32_t width = static_cast<int32_t>(std::char_traits<char>::length(c.rows[0]));
+    std::vector<uint8_t> ink(static_cast<size_t>(width) * height);
+    for (int32_t r = 0; r < height; ++r)
+      for (int32_t x = 0; x < width; ++x)
+        ink[static_cast<size_t>(height - 1 - r) * width + x] = c.rows[r][x] == '#' ? 255 : 0;
+    ExpectSameComponents(ink, width, height);
+  }
+}
+
+TEST(ReflowComponents, SizesOutsideTheRunRangeAreRefused) {
+  const std::vector<uint8_t> ink(kMaxInkSide + 1, 255);
+  InkComponents out;
+  out.components.push_back({});
+  EXPECT_FALSE(FindInkComponents(ink.data(), kMaxInkSide + 1, 1, out));
+  EXPECT_TRUE(out.components.empty());
+  EXPECT_FALSE(FindInkComponents(ink.data(), 1, kMaxInkSide + 1, out));
+  EXPECT_FALSE(FindInkComponents(ink.data(), 0, 1, out));
+  EXPECT_FALSE(FindInkComponents(nullptr, 4, 4, out));
+  // The largest side still works: one run the whole width.
+  ASSERT_TRUE(FindInkComponents(ink.data(), kMaxInkSide, 1, out));
+  ASSERT_EQ(out.runs.size(), 1u);
+  EXPECT_EQ(out.runs[0].x1, kMaxInkSide - 1);
+  EXPECT_EQ(out.components[0].pixels, kMaxInkSide);
+}
+
+}  // namespace
+}  // namespace quillet
