@@ -46,6 +46,8 @@ constexpr bool kAddressSanitizer = false;
 // The shared memory file keeps at most this much between calls; larger pages grow it for
 // the call that needs it.
 constexpr size_t kKeptSharedBytes = size_t{32} << 20;
+// Buffers from this size on have their pages made in one pass before a copy into them.
+constexpr size_t kPopulateBytes = size_t{64} << 10;
 // How long a worker that closed its end may take to be reaped before it is killed.
 constexpr int kReapMs = 2000;
 
@@ -526,6 +528,14 @@ bool DecodeWorker::Call(const void* request, size_t size, const std::string& pay
 
 bool DecodeWorker::Get(size_t offset, void* data, size_t size) {
   char* p = static_cast<char*>(data);
+  // A fresh buffer has no pages yet: they are made in one pass here instead of one fault
+  // at a time inside the copy. Only advice: the copy below faults in what this leaves out.
+  const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t first = (reinterpret_cast<uintptr_t>(p) + page - 1) & ~(page - 1);
+  const uintptr_t last = (reinterpret_cast<uintptr_t>(p) + size) & ~(page - 1);
+  if (size >= kPopulateBytes && last > first) {
+    madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+  }
   while (size > 0) {
     const ssize_t n = pread(memory_, p, size, static_cast<off_t>(offset));
     if (n < 0 && errno == EINTR) continue;
