@@ -214,18 +214,32 @@ class WorkerServer {
     setrlimit(RLIMIT_CPU, &cap);
   }
 
-  // Writes into the shared memory file at `offset`; it grows as needed.
-  bool Put(size_t offset, const void* data, size_t size) {
-    const char* p = static_cast<const char*>(data);
-    while (size > 0) {
-      const ssize_t n = pwrite(memory_, p, size, static_cast<off_t>(offset));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
-      p += n;
-      offset += static_cast<size_t>(n);
-      size -= static_cast<size_t>(n);
+  // Makes the shared memory file at least `end` bytes long and maps all of it. The mapping
+  // is kept from call to call, so the pages of the file stay in it; it is made again when
+  // the engine has shrunk the file between calls.
+  bool Reserve(size_t end) {
+    struct stat st {};
+    if (fstat(memory_, &st) != 0) return false;
+    size_t size = static_cast<size_t>(st.st_size);
+    if (size < end) {
+      if (ftruncate(memory_, static_cast<off_t>(end)) != 0) return false;
+      size = end;
     }
+    if (mapped_ == size) return true;
+    if (map_ != nullptr) munmap(map_, mapped_);
+    map_ = nullptr;
+    mapped_ = 0;
+    if (size == 0) return true;
+    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, memory_, 0);
+    if (p == MAP_FAILED) return false;
+    map_ = static_cast<char*>(p);
+    mapped_ = size;
     return true;
+  }
+
+  // Copies into the shared memory at `offset`; Reserve has made room for it.
+  void Put(size_t offset, const void* data, size_t size) {
+    if (size > 0) std::memcpy(map_ + offset, data, size);
   }
 
   bool Render(const RenderRequest& request, Reply& reply) {
@@ -257,14 +271,16 @@ class WorkerServer {
     reply.countsBytes = request.counts ? counts.size() : 0;
     reply.colourBytes = request.colour ? image.colour.size() : 0;
     const Layout at(reply);
-    if (!Put(at.ink, image.ink.data(), reply.inkBytes) ||
-        !Put(at.counts, counts.data(), reply.countsBytes) ||
-        !Put(at.colour, image.colour.data(), reply.colourBytes)) {
+    if (!Reserve(at.end)) {
       // No room to pass the buffers: the rendering fails as when its own memory is short.
       reply.inkBytes = reply.countsBytes = reply.colourBytes = 0;
       reply.result.maskOk = reply.result.colourOk = false;
       reply.inkSource = InkSource::None;
+      return true;
     }
+    Put(at.ink, image.ink.data(), reply.inkBytes);
+    Put(at.counts, counts.data(), reply.countsBytes);
+    Put(at.colour, image.colour.data(), reply.colourBytes);
     return true;
   }
 
@@ -282,11 +298,12 @@ class WorkerServer {
       if (z.parent != nullptr) depth[i] = depth[static_cast<size_t>(z.parent - zones.data())] + 1;
       out[i] = {depth[i], z.kind, z.textStart, z.textLength, z.xMin, z.yMin, z.xMax, z.yMax};
     }
-    if (!Put(at.zones, out.data(), out.size() * sizeof(WireZone)) ||
-        !Put(at.text, tree->Text().data(), reply.textBytes)) {
+    if (!Reserve(at.end)) {
       reply.zoneCount = reply.textBytes = 0;
       return true;
     }
+    Put(at.zones, out.data(), out.size() * sizeof(WireZone));
+    Put(at.text, tree->Text().data(), reply.textBytes);
     reply.ok = 1;
     return true;
   }
@@ -307,6 +324,8 @@ class WorkerServer {
   WorkerLimits limits_;
   bool capped_;
   size_t base_;
+  char* map_ = nullptr;  // the shared memory file, mapped_ bytes of it
+  size_t mapped_ = 0;
   LibraryDocument document_;
 };
 
