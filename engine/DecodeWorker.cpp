@@ -46,6 +46,8 @@ constexpr bool kAddressSanitizer = false;
 // The shared memory file keeps at most this much between calls; larger pages grow it for
 // the call that needs it.
 constexpr size_t kKeptSharedBytes = size_t{32} << 20;
+// Buffers from this size on have their pages made in one pass before a copy into them.
+constexpr size_t kPopulateBytes = size_t{64} << 10;
 // How long a worker that closed its end may take to be reaped before it is killed.
 constexpr int kReapMs = 2000;
 
@@ -212,18 +214,32 @@ class WorkerServer {
     setrlimit(RLIMIT_CPU, &cap);
   }
 
-  // Writes into the shared memory file at `offset`; it grows as needed.
-  bool Put(size_t offset, const void* data, size_t size) {
-    const char* p = static_cast<const char*>(data);
-    while (size > 0) {
-      const ssize_t n = pwrite(memory_, p, size, static_cast<off_t>(offset));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
-      p += n;
-      offset += static_cast<size_t>(n);
-      size -= static_cast<size_t>(n);
+  // Makes the shared memory file at least `end` bytes long and maps all of it. The mapping
+  // is kept from call to call, so the pages of the file stay in it; it is made again when
+  // the engine has shrunk the file between calls.
+  bool Reserve(size_t end) {
+    struct stat st {};
+    if (fstat(memory_, &st) != 0) return false;
+    size_t size = static_cast<size_t>(st.st_size);
+    if (size < end) {
+      if (ftruncate(memory_, static_cast<off_t>(end)) != 0) return false;
+      size = end;
     }
+    if (mapped_ == size) return true;
+    if (map_ != nullptr) munmap(map_, mapped_);
+    map_ = nullptr;
+    mapped_ = 0;
+    if (size == 0) return true;
+    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, memory_, 0);
+    if (p == MAP_FAILED) return false;
+    map_ = static_cast<char*>(p);
+    mapped_ = size;
     return true;
+  }
+
+  // Copies into the shared memory at `offset`; Reserve has made room for it.
+  void Put(size_t offset, const void* data, size_t size) {
+    if (size > 0) std::memcpy(map_ + offset, data, size);
   }
 
   bool Render(const RenderRequest& request, Reply& reply) {
@@ -255,14 +271,16 @@ class WorkerServer {
     reply.countsBytes = request.counts ? counts.size() : 0;
     reply.colourBytes = request.colour ? image.colour.size() : 0;
     const Layout at(reply);
-    if (!Put(at.ink, image.ink.data(), reply.inkBytes) ||
-        !Put(at.counts, counts.data(), reply.countsBytes) ||
-        !Put(at.colour, image.colour.data(), reply.colourBytes)) {
+    if (!Reserve(at.end)) {
       // No room to pass the buffers: the rendering fails as when its own memory is short.
       reply.inkBytes = reply.countsBytes = reply.colourBytes = 0;
       reply.result.maskOk = reply.result.colourOk = false;
       reply.inkSource = InkSource::None;
+      return true;
     }
+    Put(at.ink, image.ink.data(), reply.inkBytes);
+    Put(at.counts, counts.data(), reply.countsBytes);
+    Put(at.colour, image.colour.data(), reply.colourBytes);
     return true;
   }
 
@@ -280,11 +298,12 @@ class WorkerServer {
       if (z.parent != nullptr) depth[i] = depth[static_cast<size_t>(z.parent - zones.data())] + 1;
       out[i] = {depth[i], z.kind, z.textStart, z.textLength, z.xMin, z.yMin, z.xMax, z.yMax};
     }
-    if (!Put(at.zones, out.data(), out.size() * sizeof(WireZone)) ||
-        !Put(at.text, tree->Text().data(), reply.textBytes)) {
+    if (!Reserve(at.end)) {
       reply.zoneCount = reply.textBytes = 0;
       return true;
     }
+    Put(at.zones, out.data(), out.size() * sizeof(WireZone));
+    Put(at.text, tree->Text().data(), reply.textBytes);
     reply.ok = 1;
     return true;
   }
@@ -305,6 +324,8 @@ class WorkerServer {
   WorkerLimits limits_;
   bool capped_;
   size_t base_;
+  char* map_ = nullptr;  // the shared memory file, mapped_ bytes of it
+  size_t mapped_ = 0;
   LibraryDocument document_;
 };
 
@@ -526,6 +547,14 @@ bool DecodeWorker::Call(const void* request, size_t size, const std::string& pay
 
 bool DecodeWorker::Get(size_t offset, void* data, size_t size) {
   char* p = static_cast<char*>(data);
+  // A fresh buffer has no pages yet: they are made in one pass here instead of one fault
+  // at a time inside the copy. Only advice: the copy below faults in what this leaves out.
+  const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t first = (reinterpret_cast<uintptr_t>(p) + page - 1) & ~(page - 1);
+  const uintptr_t last = (reinterpret_cast<uintptr_t>(p) + size) & ~(page - 1);
+  if (size >= kPopulateBytes && last > first) {
+    madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+  }
   while (size > 0) {
     const ssize_t n = pread(memory_, p, size, static_cast<off_t>(offset));
     if (n < 0 && errno == EINTR) continue;
