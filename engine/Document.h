@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Outline.h"
 #include "engine/PageCache.h"
 #include "engine/PageImage.h"
 #include "engine/PageRecord.h"
@@ -51,8 +52,15 @@ class Document {
   ddjvu_page_s* GetPageImage(int32_t page);
 
   // The page's hidden text as a new tree in page pixels of the page as shown (turned pages
-  // turned with it); null when the page has no text layer or cannot be decoded.
+  // turned with it); null when the page has no text layer or its information cannot be
+  // read. Only the page's information and text are read: the page is not decoded.
   std::unique_ptr<TextTree> ExtractText(int32_t page);
+
+  // The page's hidden text as one UTF-8 string, zones separated as in TextTree::Text(),
+  // without zones or rectangles (what a search reads to rule a page out); false, with `text`
+  // empty, when the page has no text layer or lies outside the document. Only the page's
+  // text is read.
+  bool ExtractPlainText(int32_t page, std::string& text);
 
   // The cache-aware fetch: the rendering of `page` at `resolution` (dots per inch, replaced
   // by the effective resolution when the page is rendered), with its colour buffer when
@@ -69,10 +77,18 @@ class Document {
   // Size, resolution, rotation and layers of `page`; false when it cannot be decoded.
   bool GetPageInfo(int32_t page, PageInfo& info);
 
+  // The document's table of contents (its navigation chunk) as plain data, links resolved
+  // to 1-based page numbers and bounded as Outline.h says; empty when the document has none
+  // or is not open. Read anew on every call: the caller keeps it.
+  Outline GetOutline();
+
  private:
   void Pump();   // waits for one library message, then drains the queue
   void Drain();  // drops every queued library message
   void ReleaseLibrary();
+  // Size as shown (pixels) and quarter turns of `page` (0-based), from the decoded page when
+  // there is one, else from its information chunk; false when neither can be read.
+  bool GetPageGeometry(int32_t page, int32_t& width, int32_t& height, int32_t& rotation);
 
   std::vector<PageRecord> records_;
   ddjvu_context_s* context_ = nullptr;
