@@ -263,7 +263,9 @@ bool Document::ExtractPlainText(int32_t page, std::string& text) {
   if (page < 0 || page >= pageCount_) return false;
   miniexp_t expr;
   while ((expr = ddjvu_document_get_pagetext(document_, page, "page")) == miniexp_dummy) Pump();
-  Drain();
+  // No Drain here: a search calls this for every page, the call mostly answers at once
+  // without queuing anything, and peeking at the queue contends with the library's own
+  // thread. Pump has drained what waiting brought; the rest goes with the next Pump.
   if (expr == miniexp_nil) return false;
   // "(page xmin ymin xmax ymax TEXT)": the whole page collapsed into one string.
   bool found = false;

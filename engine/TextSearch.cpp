@@ -72,6 +72,18 @@ void AppendUtf8(char32_t c, std::string& out) {
   }
 }
 
+// ASCII in a skeleton: blanks, DEL and '-' dropped (0), capitals folded.
+struct AsciiSkeleton {
+  char byte[128];
+  constexpr AsciiSkeleton() : byte() {
+    for (int b = 0x21; b < 0x7F; ++b) {
+      byte[b] = static_cast<char>(b >= 'A' && b <= 'Z' ? b + 32 : b);
+    }
+    byte[static_cast<int>('-')] = 0;
+  }
+};
+constexpr AsciiSkeleton kAsciiSkeleton;
+
 bool IsBlank(char32_t c) {
   return c <= 0x20 || c == 0x7F || c == 0xA0 || c == 0x2028 || c == 0x2029 || c == 0x3000 ||
          (c >= 0x2000 && c <= 0x200A);
@@ -197,25 +209,33 @@ std::u32string FoldSearchText(std::string_view utf8) {
 }
 
 void AppendSearchSkeleton(std::string_view utf8, std::string& out) {
+  // Written through a pointer into room for the longest result (a stray byte becomes the
+  // three bytes of U+FFFD): this runs over every page of a book.
+  const size_t start = out.size();
+  out.resize(start + 3 * utf8.size());
+  char* w = out.data() + start;
   std::u32string folded;
   size_t i = 0;
   while (i < utf8.size()) {
     const unsigned char b = static_cast<unsigned char>(utf8[i]);
     if (b < 0x80) {
-      // Most text is ASCII: fold it byte by byte.
       ++i;
-      if (b <= 0x20 || b == 0x7F || b == '-') continue;
-      out += static_cast<char>(b >= 'A' && b <= 'Z' ? b + 32 : b);
+      const char folded_byte = kAsciiSkeleton.byte[b];
+      *w = folded_byte;
+      w += folded_byte != 0 ? 1 : 0;
       continue;
     }
     const char32_t c = NextCodePoint(utf8, i);
     if (IsBlank(c) || c == kSoftHyphen) continue;
     folded.clear();
     AppendFolded(c, folded);
+    std::string bytes;
     for (char32_t f : folded) {
-      if (f != U'-') AppendUtf8(f, out);
+      if (f != U'-') AppendUtf8(f, bytes);
     }
+    for (char byte : bytes) *w++ = byte;
   }
+  out.resize(static_cast<size_t>(w - out.data()));
 }
 
 PageSearchText::PageSearchText(const TextTree& tree) {
