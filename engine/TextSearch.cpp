@@ -465,14 +465,20 @@ TextSearch::State TextSearch::Step() {
         (forward ? hi : lo) = forward ? anchor_ + 1 : anchor_;
       }
       if (cursor_ < 0) cursor_ = forward ? lo : hi;
-      const int32_t at = forward ? text->Find(pattern_, cursor_, hi, direction_)
-                                 : text->Find(pattern_, lo, cursor_, direction_);
+      // A page of hostile length is scanned over several steps.
+      const int32_t from = forward ? cursor_ : std::max(lo, cursor_ - kSearchStartsPerStep);
+      const int32_t to = forward ? std::min(hi, cursor_ + kSearchStartsPerStep) : cursor_;
+      const int32_t at = text->Find(pattern_, from, to, direction_);
       if (at >= 0) {
         cursor_ = forward ? at + 1 : at;
         hit_.page = page;
         hit_.offset = at;
         hit_.boxes = text->Boxes(pattern_, at);
         state_ = State::kFound;
+        return state_;
+      }
+      if (forward ? to < hi : from > lo) {
+        cursor_ = forward ? to : from;
         return state_;
       }
     }

@@ -45,6 +45,9 @@ SearchBox ToRendering(const SearchBox& box, const PageImage& image);
 // both ends and soft hyphens dropped. Code points; at most kMaxQueryLength of them.
 std::u32string FoldSearchText(std::string_view utf8);
 inline constexpr size_t kMaxQueryLength = 256;
+// Match starts one TextSearch::Step tries at most: a page with more text is searched over
+// several steps.
+inline constexpr int32_t kSearchStartsPerStep = 1 << 16;
 
 // Folded text without blanks and hyphens, as UTF-8, appended to `out`. Whatever a page's
 // words match, its skeleton is part of the skeleton of the page's text, however words and
@@ -116,8 +119,9 @@ class TextSearch {
   TextSearch(TextSource source, int32_t page_count, std::string_view query, int32_t page,
              SearchDirection direction, PlainTextSource plain = nullptr);
 
-  // Does the work of at most one page (reads its text once, matches in it) and returns the
-  // state. Does nothing once the round is over, cancelled or the query is empty.
+  // Does the work of at most one page (reads its text once, tries at most
+  // kSearchStartsPerStep match starts in it) and returns the state. Does nothing once the
+  // round is over, cancelled or the query is empty.
   State Step();
   // Starts a new round from the current hit (or, without one, from where the last round
   // started) in `direction`: forward from just after the hit, backward from just before it.

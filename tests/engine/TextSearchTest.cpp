@@ -276,6 +276,27 @@ TEST(DocumentSearch, CancelEmptyQueryAndEmptyDocument) {
   EXPECT_EQ(nothing.Step(), State::kNotFound);
 }
 
+// A page with far more text than one step may scan is searched over several steps, in
+// both directions, and the hit at its far end is still found.
+TEST(DocumentSearch, LongPageTakesSeveralSteps) {
+  for (SearchDirection direction : {SearchDirection::kForward, SearchDirection::kBackward}) {
+    // The needle where the scan ends: last going forward, first going backward.
+    std::vector<std::string> words(30000, "filler");
+    const bool forward = direction == SearchDirection::kForward;
+    words.insert(forward ? words.end() : words.begin(), "needle");
+    Book book;
+    book.pages = {NumberedLines({{"needle"}}), NumberedLines({words})};
+    TextSearch search = book.Search("NEEDLE", 1, direction);
+    int steps = 1;
+    while (search.Step() == State::kRunning) ++steps;
+    ASSERT_EQ(search.state(), State::kFound);
+    EXPECT_EQ(search.hit().page, 1);
+    EXPECT_EQ(WordsOf(search.hit().boxes), std::vector<int>{forward ? 30000 : 0});
+    EXPECT_EQ(book.reads, std::vector<int32_t>{1});  // read once, scanned in parts
+    EXPECT_GE(steps, 7 * 30000 / kSearchStartsPerStep);
+  }
+}
+
 // With the flat page text, zones are read only for pages that can hold the word, and a
 // word hyphenated across a line break still counts as there.
 TEST(DocumentSearch, FlatTextRulesPagesOut) {
