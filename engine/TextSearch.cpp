@@ -367,9 +367,14 @@ TextSearch::TextSearch(TextSource source, int32_t page_count, std::string_view q
                        SearchDirection direction, PlainTextSource plain)
     : source_(std::move(source)), plain_(std::move(plain)), page_count_(std::max(page_count, 0)) {
   pattern_ = FoldSearchText(query);
-  // The pattern is folded already; its skeleton drops only the blanks and hyphens.
-  for (char32_t c : pattern_) {
-    if (c != U' ' && c != U'-') AppendUtf8(c, skeleton_);
+  // The pattern is folded already; its skeleton drops only the blanks and hyphens. A
+  // pattern with U+FFFD (bytes that are not UTF-8) gets none: words cut inside a character
+  // decode to U+FFFD alone but to the character in the whole page text, so such a pattern
+  // may match words whose page text lacks its skeleton.
+  if (pattern_.find(kReplacement) == std::u32string::npos) {
+    for (char32_t c : pattern_) {
+      if (c != U' ' && c != U'-') AppendUtf8(c, skeleton_);
+    }
   }
   StartRound(std::clamp(page, 0, std::max(page_count_ - 1, 0)), -1, direction);
 }

@@ -51,7 +51,8 @@ inline constexpr int32_t kSearchStartsPerStep = 1 << 16;
 
 // Folded text without blanks and hyphens, as UTF-8, appended to `out`. Whatever a page's
 // words match, its skeleton is part of the skeleton of the page's text, however words and
-// lines are cut: a page whose text skeleton lacks the query's skeleton holds no match.
+// lines are cut (for a query without U+FFFD, the stand-in for bytes that are not UTF-8): a
+// page whose text skeleton lacks the query's skeleton holds no match.
 void AppendSearchSkeleton(std::string_view utf8, std::string& out);
 
 // The words of one page in reading order as one folded string: words of a line are
