@@ -248,6 +248,26 @@ TEST_F(OutlineDocument, BundledAndIndirect) {
   }
 }
 
+// Through the library: an outline nested deeper than the bound keeps its first levels.
+TEST(OutlineDocuments, DeepOutlineInAFileIsCut) {
+  fixture::TempDir dir;
+  fixture::PageSpec page;
+  ASSERT_TRUE(fixture::writeBundled(dir.file("deep.djvu"), {page, page}));
+  OutlineSpec deep{"level 99", "#2", {}};
+  for (int level = 98; level >= 0; --level) {
+    deep = OutlineSpec{"level " + std::to_string(level), "#1", {deep}};
+  }
+  fixture::Status s = test::WriteOutline(dir.file("deep.djvu"), {deep});
+  ASSERT_TRUE(s) << s.message;
+  Document doc;
+  ASSERT_TRUE(doc.Open(FileUrl(dir.file("deep.djvu"))));
+  const Outline outline = doc.GetOutline();
+  EXPECT_TRUE(outline.truncated);
+  ASSERT_EQ(outline.entries.size(), static_cast<size_t>(kOutlineMaxDepth));
+  EXPECT_EQ(outline.entries.back().title, "level " + std::to_string(kOutlineMaxDepth - 1));
+  EXPECT_EQ(outline.entries.back().depth, kOutlineMaxDepth - 1);
+}
+
 TEST(OutlineDocuments, NoOutline) {
   fixture::TempDir dir;
   fixture::PageSpec page;  // no text either
