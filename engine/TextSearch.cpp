@@ -202,7 +202,8 @@ SearchBox ToRendering(const SearchBox& box, const PageImage& image) {
 }
 
 std::u32string FoldSearchText(std::string_view utf8) {
-  std::u32string out = FoldWord(utf8);
+  // Nothing past the bound is looked for; a query this long is already far past it.
+  std::u32string out = FoldWord(utf8.substr(0, kMaxQueryInputBytes));
   if (out.size() > kMaxQueryLength) out.resize(kMaxQueryLength);
   while (!out.empty() && out.back() == U' ') out.pop_back();
   return out;
@@ -478,7 +479,11 @@ TextSearch::State TextSearch::Step() {
         cursor_ = forward ? at + 1 : at;
         hit_.page = page;
         hit_.offset = at;
-        hit_.boxes = text->Boxes(pattern_, at);
+        try {
+          hit_.boxes = text->Boxes(pattern_, at);
+        } catch (const std::bad_alloc&) {
+          hit_.boxes.clear();  // the page is known; the marks are lost
+        }
         state_ = State::kFound;
         return state_;
       }

@@ -42,9 +42,11 @@ SearchBox ToRendering(const SearchBox& box, const PageImage& image);
 
 // A query as it is matched: letters folded to lower case (Latin, Greek and Cyrillic;
 // the ligatures ff, fi, fl, ffi, ffl spelt out), runs of blanks made one space, blanks at
-// both ends and soft hyphens dropped. Code points; at most kMaxQueryLength of them.
+// both ends and soft hyphens dropped. Code points; at most kMaxQueryLength of them, from
+// the first kMaxQueryInputBytes bytes.
 std::u32string FoldSearchText(std::string_view utf8);
 inline constexpr size_t kMaxQueryLength = 256;
+inline constexpr size_t kMaxQueryInputBytes = 64 * 1024;
 // Match starts one TextSearch::Step tries at most: a page with more text is searched over
 // several steps.
 inline constexpr int32_t kSearchStartsPerStep = 1 << 16;
