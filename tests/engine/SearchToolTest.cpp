@@ -85,6 +85,12 @@ TEST_F(SearchTool, FindPrintsEveryHit) {
             "page 1 100,700,220,740 wrapped\n"
             "hits 2 pages 2\n");
 
+  // After "--" a TEXT may start with '-': here the hyphen that ends a line. Backwards from
+  // page 1, page 2 comes after wrapping.
+  fixture::CommandResult dash = Run({"find", "--backward", "--", book().string(), "-COLON"});
+  EXPECT_EQ(dash.exitCode, 0) << dash.err;
+  EXPECT_EQ(dash.out, "page 2 100,700,220,740 60,640,200,680 wrapped\nhits 1 pages 2\n");
+
   fixture::CommandResult absent = Run({"find", book().string(), "absent"});
   EXPECT_EQ(absent.exitCode, 0);
   EXPECT_EQ(absent.out, "hits 0 pages 2\n");
@@ -101,6 +107,8 @@ TEST_F(SearchTool, Failures) {
       {"find", doc, "x", "-p"},
       {"find", doc, "x", "--sideways"},
       {"find", doc, "x", "y"},
+      {"find", doc, "-x"},
+      {"find", "--", doc, "x", "y"},
   };
   for (const auto& args : usage) {
     SCOPED_TRACE(args.size() > 1 ? args[0] + " ... " + args.back() : args[0]);

@@ -13,7 +13,9 @@ namespace quillet {
 namespace {
 
 const char kOutlineUsage[] = "usage: quillet-render outline FILE\n";
-const char kFindUsage[] = "usage: quillet-render find FILE TEXT [-p N] [--backward]\n";
+const char kFindUsage[] =
+    "usage: quillet-render find FILE TEXT [-p N] [--backward] (-- before a TEXT that starts "
+    "with -)\n";
 
 }  // namespace
 
@@ -42,15 +44,27 @@ int RunFind(int argc, char** argv) {
   bool have_text = false;
   int32_t page = 1;
   SearchDirection direction = SearchDirection::kForward;
+  bool options = true;  // until "--": TEXT may start with '-'
   for (int i = 0; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (arg == "-p" && i + 1 < argc) {
+    if (options && arg == "--") {
+      options = false;
+    } else if (!options) {
+      if (file.empty()) {
+        file = arg;
+      } else if (!have_text) {
+        text = arg;
+        have_text = true;
+      } else {
+        return UsageError("more than FILE and TEXT given", kFindUsage);
+      }
+    } else if (arg == "-p" && i + 1 < argc) {
       auto n = ParseInt(argv[++i]);
       if (!n || *n < 1) return UsageError("-p wants a page number from 1", kFindUsage);
       page = *n;
     } else if (arg == "--backward") {
       direction = SearchDirection::kBackward;
-    } else if (arg.size() > 1 && arg[0] == '-' && arg != "--") {
+    } else if (arg.size() > 1 && arg[0] == '-') {
       return UsageError("unknown or incomplete option " + std::string(arg), kFindUsage);
     } else if (file.empty()) {
       file = arg;

@@ -9,7 +9,8 @@ namespace quillet {
 // be opened, 2 a usage error.
 int RunOutline(int argc, char** argv);
 
-// `quillet-render find FILE TEXT [-p N] [--backward]`: every match of TEXT in the text
+// `quillet-render find FILE TEXT [-p N] [--backward]` ("--" ends the options, for a TEXT
+// that starts with '-'): every match of TEXT in the text
 // layers, one per line: "page P" and the boxes of the words it touches as
 // "xmin,ymin,xmax,ymax" in page pixels (origin bottom-left), "wrapped" after the search has
 // passed the end (start) of the document; then "hits H pages R". The search starts at page
