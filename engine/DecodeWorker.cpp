@@ -204,6 +204,9 @@ class WorkerServer {
         PlainText(request.page, reply);
         break;
       case Op::Outline:
+        if (limits_.testHangPage == kTestHangAtOutline) {
+          for (;;) pause();
+        }
         SendOutline(reply);
         break;
       default:

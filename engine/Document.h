@@ -32,11 +32,13 @@ struct WorkerLimits {
   // address sanitizer, whose shadow memory needs far more).
   int64_t memoryBytes = int64_t{1} << 30;
   // Tests: the worker sleeps instead of rendering this page (kTestHangAtOpen: instead of
-  // opening the document), or spins on the processor when testHangSpins.
+  // opening the document, kTestHangAtOutline: instead of reading the outline), or spins on
+  // the processor when testHangSpins.
   int32_t testHangPage = -1;
   bool testHangSpins = false;
 };
 inline constexpr int32_t kTestHangAtOpen = -2;
+inline constexpr int32_t kTestHangAtOutline = -3;
 
 // One open DjVu document: its page count, its text layers and its cache of renderings.
 // Every call into the decoding library runs in a worker process that the document starts

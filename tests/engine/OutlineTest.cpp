@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/DecodeWorker.h"
 #include "engine/Document.h"
 #include "engine/Outline.h"
 #include "tests/engine/EngineTestSupport.h"
@@ -237,14 +238,16 @@ class OutlineDocument : public ::testing::Test {
 TEST_F(OutlineDocument, BundledAndIndirect) {
   ASSERT_TRUE(fixture::makeIndirect(book(), dir_.file("indirect")));
   for (const auto& path : {book(), dir_.file("indirect") / "index.djvu"}) {
-    SCOPED_TRACE(path.string());
-    Document doc;
-    ASSERT_TRUE(doc.Open(FileUrl(path)));
-    const Outline outline = doc.GetOutline();
-    ExpectEntries(outline, expected_);
-    EXPECT_FALSE(outline.truncated);
-    EXPECT_EQ(outline.entries[5].link, "#9");
-    EXPECT_EQ(outline.EntryForPage(3), 4);
+    for (DecodeMode mode : {DecodeMode::Worker, DecodeMode::InProcess}) {
+      SCOPED_TRACE(path.string() + (mode == DecodeMode::Worker ? " worker" : " in process"));
+      Document doc(mode);
+      ASSERT_TRUE(doc.Open(FileUrl(path)));
+      const Outline outline = doc.GetOutline();
+      ExpectEntries(outline, expected_);
+      EXPECT_FALSE(outline.truncated);
+      EXPECT_EQ(outline.entries[5].link, "#9");
+      EXPECT_EQ(outline.EntryForPage(3), 4);
+    }
   }
 }
 
@@ -266,6 +269,78 @@ TEST(OutlineDocuments, DeepOutlineInAFileIsCut) {
   ASSERT_EQ(outline.entries.size(), static_cast<size_t>(kOutlineMaxDepth));
   EXPECT_EQ(outline.entries.back().title, "level " + std::to_string(kOutlineMaxDepth - 1));
   EXPECT_EQ(outline.entries.back().depth, kOutlineMaxDepth - 1);
+}
+
+// A worker that stops while it reads the outline fails that call alone: the document has no
+// table of contents (and does not ask again), and its pages and text still come.
+TEST(OutlineDocuments, OutlineThatStopsTheWorkerFailsAlone) {
+  fixture::TempDir dir;
+  fixture::PageSpec page;
+  page.text = test::LinesZones({{{"still", 40, 40, 120, 80}, {"here", 130, 40, 200, 80}}});
+  page.ink = fixture::wordRects(*page.text);
+  ASSERT_TRUE(fixture::writeBundled(dir.file("book.djvu"), {page, page}));
+  ASSERT_TRUE(test::WriteOutline(dir.file("book.djvu"), {{"Start", "#2", {}}}));
+  WorkerLimits limits;
+  limits.testHangPage = kTestHangAtOutline;
+  limits.callTimeoutMs = 300;
+  Document doc(DecodeMode::Worker, limits);
+  ASSERT_TRUE(doc.Open(FileUrl(dir.file("book.djvu"))));
+  EXPECT_TRUE(doc.GetOutline().Empty());
+  EXPECT_NE(doc.LastFailure().find("longer than 300 ms"), std::string::npos) << doc.LastFailure();
+  EXPECT_EQ(doc.WorkerId(), 0);
+  EXPECT_TRUE(doc.GetOutline().Empty());
+  EXPECT_EQ(doc.WorkerId(), 0) << "the outline is not asked for again";
+  std::string text;
+  EXPECT_TRUE(doc.ExtractPlainText(1, text));
+  EXPECT_NE(text.find("still here"), std::string::npos) << text;
+  EXPECT_FALSE(doc.PageFailed(0));
+  EXPECT_FALSE(doc.PageFailed(1));
+  int32_t dpi = 100;
+  const PageImage* image = doc.GetPage(0, false, dpi, nullptr);
+  ASSERT_NE(image, nullptr);
+  EXPECT_FALSE(image->ink.empty());
+}
+
+// What the worker sends is checked whole before an outline is built from it.
+TEST(OutlineDocuments, ReceivedOutlinesAreChecked) {
+  const std::string strings = "Part#1Chapter#2";
+  const std::vector<WireOutlineEntry> good = {{0, 1, 0, 4, 4, 2}, {1, 2, 6, 7, 13, 2}};
+  Outline outline;
+  ASSERT_TRUE(BuildReceivedOutline(good, strings, false, 3, outline));
+  ASSERT_EQ(outline.entries.size(), 2u);
+  EXPECT_EQ(outline.entries[1].title, "Chapter");
+  EXPECT_EQ(outline.entries[1].link, "#2");
+  EXPECT_EQ(outline.entries[1].parent, 0);
+  EXPECT_FALSE(outline.truncated);
+
+  struct Case {
+    const char* what;
+    WireOutlineEntry second;
+  } cases[] = {
+      {"two levels deeper", {2, 2, 6, 7, 13, 2}},
+      {"negative depth", {-1, 2, 6, 7, 13, 2}},
+      {"page past the end", {1, 4, 6, 7, 13, 2}},
+      {"negative page", {1, -1, 6, 7, 13, 2}},
+      {"title outside the strings", {1, 2, 500, 100, 13, 2}},
+      {"link outside the strings", {1, 2, 6, 7, 527, 2}},
+      {"title range wrapping around", {1, 2, 0xffffffffu, 2, 13, 2}},
+      {"title longer than the bound", {1, 2, 0, uint32_t(kOutlineMaxTitleBytes) + 1, 13, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string padded = strings + std::string(kOutlineMaxTitleBytes - 2, 'x');  // 528 bytes
+    EXPECT_FALSE(BuildReceivedOutline({good[0], c.second}, padded, false, 3, outline));
+    EXPECT_TRUE(outline.Empty());
+  }
+  std::vector<WireOutlineEntry> chain;
+  for (int32_t d = 0; d <= kOutlineMaxDepth; ++d) chain.push_back({d, 1, 0, 4, 4, 2});
+  EXPECT_FALSE(BuildReceivedOutline(chain, strings, true, 3, outline)) << "deeper than the bound";
+  chain.pop_back();
+  EXPECT_TRUE(BuildReceivedOutline(chain, strings, true, 3, outline));
+  EXPECT_TRUE(outline.truncated);
+  EXPECT_EQ(outline.entries.back().parent, kOutlineMaxDepth - 2);
+  std::vector<WireOutlineEntry> many(kOutlineMaxEntries + 1, WireOutlineEntry{0, 1, 0, 4, 4, 2});
+  EXPECT_FALSE(BuildReceivedOutline(many, strings, true, 3, outline)) << "longer than the bound";
 }
 
 TEST(OutlineDocuments, NoOutline) {
