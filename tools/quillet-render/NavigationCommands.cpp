@@ -14,8 +14,8 @@ namespace {
 
 const char kOutlineUsage[] = "usage: quillet-render outline FILE\n";
 const char kFindUsage[] =
-    "usage: quillet-render find FILE TEXT [-p N] [--backward] (-- before a TEXT that starts "
-    "with -)\n";
+    "usage: quillet-render find FILE TEXT [-p N] [--backward] [--in-process] (-- before a TEXT "
+    "that starts with -)\n";
 
 }  // namespace
 
@@ -44,6 +44,7 @@ int RunFind(int argc, char** argv) {
   bool have_text = false;
   int32_t page = 1;
   SearchDirection direction = SearchDirection::kForward;
+  DecodeMode mode = DecodeMode::Worker;
   bool options = true;  // until "--": TEXT may start with '-'
   for (int i = 0; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -64,6 +65,8 @@ int RunFind(int argc, char** argv) {
       page = *n;
     } else if (arg == "--backward") {
       direction = SearchDirection::kBackward;
+    } else if (arg == "--in-process") {
+      mode = DecodeMode::InProcess;  // for measuring what the worker costs
     } else if (arg.size() > 1 && arg[0] == '-') {
       return UsageError("unknown or incomplete option " + std::string(arg), kFindUsage);
     } else if (file.empty()) {
@@ -78,7 +81,7 @@ int RunFind(int argc, char** argv) {
   if (file.empty() || !have_text) return UsageError("find wants FILE and TEXT", kFindUsage);
   if (FoldSearchText(text).empty()) return UsageError("TEXT has nothing to look for", kFindUsage);
 
-  Document doc;
+  Document doc(mode);
   if (!doc.Open("file://" + file)) return Fail("cannot open " + file);
   if (page > doc.PageCount()) {
     return Fail("page " + std::to_string(page) + " is outside the document (1 to " +

@@ -25,7 +25,7 @@ const char kUsageText[] =
     " [--words] [--in-process] -o OUT.png|.pgm|.ppm\n"
     "       quillet-render reflow FILE -p N[-M] [-d DPI] --screen WxH -o DIR\n"
     "       quillet-render outline FILE\n"
-    "       quillet-render find FILE TEXT [-p N] [--backward] [--]\n";
+    "       quillet-render find FILE TEXT [-p N] [--backward] [--in-process] [--]\n";
 
 int Usage(const std::string& problem) {
   return UsageError(problem, kUsageText);
