@@ -63,6 +63,16 @@ class OpenCommand : public Command {
   std::string last_folder_;
 };
 
+// Opens the table of contents; the command does not stay pressed.
+class ContentsCommand : public Command {
+ public:
+  ContentsCommand(const char* name, TaskIcon* icon) : Command(name, icon, false, kDefaultPeriod) {}
+  void DoPress() override {
+    if (ViewerApplication* app = ViewerApplication::Instance()) app->ShowContents();
+    Release();
+  }
+};
+
 class SettingsCommand : public Command {
  public:
   SettingsCommand(const char* name, TaskIcon* icon) : Command(name, icon, false, kDefaultPeriod) {}
@@ -209,6 +219,7 @@ const CommandClass kClasses[] = {
     {"JumpScrollR", MakeScroll<ScrollDirection::kRight, true, 25>},
     {"Fullscreen", Make<FullscreenCommand>},
     {"Landscape", Make<LandscapeCommand>},
+    {"Contents", Make<ContentsCommand>},
 };
 
 }  // namespace

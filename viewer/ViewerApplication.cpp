@@ -25,6 +25,7 @@
 #include "toolkit/windows/Timer.h"
 #include "viewer/BackForm.h"
 #include "viewer/Command.h"
+#include "viewer/ContentsForm.h"
 #include "viewer/FieldMenu.h"
 #include "viewer/Reader.h"
 #include "viewer/TaskBar.h"
@@ -73,6 +74,7 @@ ViewerApplication::ViewerApplication(HostApplication& host, const std::string& f
   desktop_->RegisterFormClass(new FormFactory<Dialog>("SettingsDialog"));
   desktop_->RegisterFormClass(new FormFactory<Dialog>("AboutDialog"));
   desktop_->RegisterFormClass(new FormFactory<FieldMenu>("FieldMenu"));
+  desktop_->RegisterFormClass(new FormFactory<ContentsForm>("ContentsDialog"));
   // 3. The viewer's control classes.
   desktop_->RegisterWindowClass(new WindowFactory<TaskBar>("TaskBar"));
   desktop_->RegisterWindowClass(new WindowFactory<TaskIcon>("TaskIcon"));
@@ -99,12 +101,16 @@ ViewerApplication::ViewerApplication(HostApplication& host, const std::string& f
   file_dialog_ = CreateForm("FileDialog");
   settings_dialog_ = CreateForm("SettingsDialog");
   about_dialog_ = CreateForm("AboutDialog");
+  contents_dialog_ = CreateForm("ContentsDialog");
 
   // 9. Settings.
   settings_.ReadSettings(settings_path_.c_str());
 
   // 10. The field menu, closed.
   field_menu_ = CreateForm("FieldMenu");
+
+  // No book yet: no table of contents (an open sets it again).
+  UpdateContents();
 
   // 11. The idle timer.
   idle_timer_ = new Timer(kIdlePeriodMs, true, IdleTick, this);
@@ -298,6 +304,31 @@ void ViewerApplication::CloseSettingsDialog() {
 
 bool ViewerApplication::SettingsDialogShown() const {
   return settings_dialog_ && settings_dialog_->IsOpen();
+}
+
+void ViewerApplication::UpdateContents() {
+  Document* document = reader_ ? reader_->GetDocument() : nullptr;
+  outline_ = document ? document->GetOutline() : Outline{};
+  const bool any = !outline_.Empty();
+  if (commands_) {
+    if (Command* command = commands_->Find("Contents")) {
+      if (any)
+        command->Enable();
+      else
+        command->Disable();
+    }
+  }
+  if (field_menu_) {
+    if (Window* item = field_menu_->FindWindow("Contents", nullptr)) item->SetEnabled(any);
+  }
+  if (!any && contents_dialog_ && contents_dialog_->IsOpen()) contents_dialog_->Close();
+}
+
+void ViewerApplication::ShowContents() {
+  auto* list = dynamic_cast<ContentsForm*>(contents_dialog_);
+  if (!list || !reader_ || outline_.Empty()) return;
+  list->SetOutline(outline_, reader_->CurrentPage());
+  list->Open();
 }
 
 const char* ViewerApplication::BoundCommand(const char* key) const {
