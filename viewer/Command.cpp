@@ -73,6 +73,16 @@ class ContentsCommand : public Command {
   }
 };
 
+// Opens the search form; the command does not stay pressed.
+class FindCommand : public Command {
+ public:
+  FindCommand(const char* name, TaskIcon* icon) : Command(name, icon, false, kDefaultPeriod) {}
+  void DoPress() override {
+    if (ViewerApplication* app = ViewerApplication::Instance()) app->ShowFind();
+    Release();
+  }
+};
+
 class SettingsCommand : public Command {
  public:
   SettingsCommand(const char* name, TaskIcon* icon) : Command(name, icon, false, kDefaultPeriod) {}
@@ -220,6 +230,7 @@ const CommandClass kClasses[] = {
     {"Fullscreen", Make<FullscreenCommand>},
     {"Landscape", Make<LandscapeCommand>},
     {"Contents", Make<ContentsCommand>},
+    {"Find", Make<FindCommand>},
 };
 
 }  // namespace

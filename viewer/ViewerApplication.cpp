@@ -27,6 +27,7 @@
 #include "viewer/Command.h"
 #include "viewer/ContentsForm.h"
 #include "viewer/FieldMenu.h"
+#include "viewer/FindForm.h"
 #include "viewer/Reader.h"
 #include "viewer/TaskBar.h"
 
@@ -75,6 +76,7 @@ ViewerApplication::ViewerApplication(HostApplication& host, const std::string& f
   desktop_->RegisterFormClass(new FormFactory<Dialog>("AboutDialog"));
   desktop_->RegisterFormClass(new FormFactory<FieldMenu>("FieldMenu"));
   desktop_->RegisterFormClass(new FormFactory<ContentsForm>("ContentsDialog"));
+  desktop_->RegisterFormClass(new FormFactory<FindForm>("FindDialog"));
   // 3. The viewer's control classes.
   desktop_->RegisterWindowClass(new WindowFactory<TaskBar>("TaskBar"));
   desktop_->RegisterWindowClass(new WindowFactory<TaskIcon>("TaskIcon"));
@@ -102,6 +104,7 @@ ViewerApplication::ViewerApplication(HostApplication& host, const std::string& f
   settings_dialog_ = CreateForm("SettingsDialog");
   about_dialog_ = CreateForm("AboutDialog");
   contents_dialog_ = CreateForm("ContentsDialog");
+  find_dialog_ = CreateForm("FindDialog");
 
   // 9. Settings.
   settings_.ReadSettings(settings_path_.c_str());
@@ -322,6 +325,11 @@ void ViewerApplication::UpdateContents() {
     if (Window* item = field_menu_->FindWindow("Contents", nullptr)) item->SetEnabled(any);
   }
   if (!any && contents_dialog_ && contents_dialog_->IsOpen()) contents_dialog_->Close();
+}
+
+void ViewerApplication::ShowFind() {
+  if (find_dialog_ && reader_ && reader_->PageCount() > 0 && !find_dialog_->IsOpen())
+    find_dialog_->Open();
 }
 
 void ViewerApplication::ShowContents() {

@@ -88,6 +88,9 @@ class ViewerApplication {
   // Opens the list of the table of contents at the current page's entry; nothing without one.
   void ShowContents();
   Form* ContentsDialog() const { return contents_dialog_; }
+  // Opens the search form over the lower part of the page (nothing without a book).
+  void ShowFind();
+  Form* FindDialog() const { return find_dialog_; }
   const Outline& BookOutline() const { return outline_; }
 
   // The command bound to a key name ("DownArrow", "ReturnS"), or null.
@@ -132,6 +135,7 @@ class ViewerApplication {
   Form* about_dialog_ = nullptr;
   Form* field_menu_ = nullptr;
   Form* contents_dialog_ = nullptr;
+  Form* find_dialog_ = nullptr;
   Outline outline_;  // of the open book
   std::unique_ptr<CommandTable> commands_;
   std::unique_ptr<HistoryList> history_;
