@@ -51,7 +51,7 @@ constexpr size_t kPopulateBytes = size_t{64} << 10;
 // How long a worker that closed its end may take to be reaped before it is killed.
 constexpr int kReapMs = 2000;
 
-enum class Op : uint32_t { Open = 1, Render = 2, Text = 3, Info = 4 };
+enum class Op : uint32_t { Open = 1, Render = 2, Text = 3, Info = 4, PlainText = 5, Outline = 6 };
 
 struct Request {
   Op op = Op::Open;
@@ -61,7 +61,9 @@ struct Request {
 };
 
 struct Reply {
-  uint32_t ok = 0;       // Open: opened; Info: found; Text: a tree follows; Render: unused
+  // Open: opened; Info, PlainText: found; Text: a tree follows; Outline: truncated;
+  // Render: unused.
+  uint32_t ok = 0;
   uint32_t restart = 0;  // the worker is near its memory limit: start a new one for the next call
   int32_t pageCount = 0;
   RenderResult result;
@@ -72,7 +74,8 @@ struct Reply {
   int32_t colourWidth = 0, colourHeight = 0, colourX = 0, colourY = 0;
   PageInfo info;
   // Shared memory contents, in this order from offset 0, each at a multiple of 8.
-  uint64_t inkBytes = 0, countsBytes = 0, colourBytes = 0, zoneCount = 0, textBytes = 0;
+  uint64_t inkBytes = 0, countsBytes = 0, colourBytes = 0, zoneCount = 0, outlineCount = 0,
+           textBytes = 0;
 };
 
 size_t Align8(size_t n) {
@@ -81,13 +84,14 @@ size_t Align8(size_t n) {
 
 // Byte offsets of the parts of a reply in the shared memory; `end` is the total.
 struct Layout {
-  size_t ink, counts, colour, zones, text, end;
+  size_t ink, counts, colour, zones, outline, text, end;
   explicit Layout(const Reply& r) {
     ink = 0;
     counts = Align8(ink + r.inkBytes);
     colour = Align8(counts + r.countsBytes);
     zones = Align8(colour + r.colourBytes);
-    text = Align8(zones + r.zoneCount * sizeof(WireZone));
+    outline = Align8(zones + r.zoneCount * sizeof(WireZone));
+    text = Align8(outline + r.outlineCount * sizeof(WireOutlineEntry));
     end = text + r.textBytes;
   }
 };
@@ -198,6 +202,15 @@ class WorkerServer {
       case Op::Info:
         reply.ok = document_.GetPageInfo(request.page, reply.info) ? 1 : 0;
         break;
+      case Op::PlainText:
+        PlainText(request.page, reply);
+        break;
+      case Op::Outline:
+        if (limits_.testHangPage == kTestHangAtOutline) {
+          for (;;) pause();
+        }
+        SendOutline(reply);
+        break;
       default:
         _exit(2);
     }
@@ -306,6 +319,45 @@ class WorkerServer {
     Put(at.text, tree->Text().data(), reply.textBytes);
     reply.ok = 1;
     return true;
+  }
+
+  void PlainText(int32_t page, Reply& reply) {
+    std::string text;
+    if (!document_.ExtractPlainText(page, text)) return;
+    reply.textBytes = text.size();
+    if (!Put(Layout(reply).text, text.data(), text.size())) {
+      reply.textBytes = 0;
+      return;
+    }
+    reply.ok = 1;
+  }
+
+  void SendOutline(Reply& reply) {
+    const Outline outline = document_.GetOutline();
+    std::vector<WireOutlineEntry> out;
+    std::string strings;
+    out.reserve(outline.entries.size());
+    for (const OutlineEntry& e : outline.entries) {
+      WireOutlineEntry w{};
+      w.depth = e.depth;
+      w.pageNumber = e.page_number;
+      w.titleStart = static_cast<uint32_t>(strings.size());
+      w.titleLength = static_cast<uint32_t>(e.title.size());
+      strings += e.title;
+      w.linkStart = static_cast<uint32_t>(strings.size());
+      w.linkLength = static_cast<uint32_t>(e.link.size());
+      strings += e.link;
+      out.push_back(w);
+    }
+    reply.outlineCount = out.size();
+    reply.textBytes = strings.size();
+    const Layout at(reply);
+    if (!Put(at.outline, out.data(), out.size() * sizeof(WireOutlineEntry)) ||
+        !Put(at.text, strings.data(), strings.size())) {
+      reply.outlineCount = reply.textBytes = 0;
+      return;
+    }
+    reply.ok = outline.truncated ? 1 : 0;
   }
 
   // A worker that has used most of its memory is replaced before the next call: the
@@ -437,6 +489,46 @@ bool BuildReceivedText(const std::vector<WireZone>& zones, std::string text,
     e.zone.yMax = z.yMax;
   }
   if (built && built->Build(entries, std::move(text))) tree = std::move(built);
+  return true;
+}
+
+bool BuildReceivedOutline(const std::vector<WireOutlineEntry>& entries, const std::string& strings,
+                          bool truncated, int32_t pageCount, Outline& outline) {
+  outline = Outline{};
+  if (entries.size() > static_cast<size_t>(kOutlineMaxEntries)) return false;
+  // Checked whole before anything is built, as the text trees are.
+  const uint64_t size = strings.size();
+  int32_t previous = -1;
+  for (const WireOutlineEntry& e : entries) {
+    if (e.depth < 0 || e.depth >= kOutlineMaxDepth || e.depth > previous + 1 || e.pageNumber < 0 ||
+        e.pageNumber > pageCount || e.titleLength > kOutlineMaxTitleBytes ||
+        e.linkLength > kOutlineMaxLinkBytes || uint64_t{e.titleStart} + e.titleLength > size ||
+        uint64_t{e.linkStart} + e.linkLength > size) {
+      return false;
+    }
+    previous = e.depth;
+  }
+  Outline built;
+  built.truncated = truncated;
+  try {
+    built.entries.reserve(entries.size());
+    std::vector<int32_t> open;  // index of the last entry at each depth
+    for (const WireOutlineEntry& e : entries) {
+      OutlineEntry entry;
+      entry.title =
+          CleanOutlineTitle(std::string_view(strings).substr(e.titleStart, e.titleLength));
+      entry.link.assign(strings, e.linkStart, e.linkLength);
+      entry.page_number = e.pageNumber;
+      entry.depth = e.depth;
+      open.resize(static_cast<size_t>(e.depth));
+      entry.parent = e.depth == 0 ? -1 : open.back();
+      open.push_back(static_cast<int32_t>(built.entries.size()));
+      built.entries.push_back(std::move(entry));
+    }
+  } catch (const std::bad_alloc&) {
+    return true;  // no memory for it: the document shows without a table of contents
+  }
+  outline = std::move(built);
   return true;
 }
 
@@ -611,7 +703,7 @@ bool DecodeWorker::Render(const RenderRequest& render, PageImage& image, ByteBuf
   if ((reply.inkBytes != 0 && reply.inkBytes != inkWant) ||
       (reply.countsBytes != 0 && reply.countsBytes != inkWant) ||
       (reply.colourBytes != 0 && reply.colourBytes != colourWant) || reply.zoneCount != 0 ||
-      reply.textBytes != 0 || reply.subsample < 1) {
+      reply.outlineCount != 0 || reply.textBytes != 0 || reply.subsample < 1) {
     return Fail("the decoder sent a rendering that does not add up");
   }
   result = reply.result;
@@ -671,7 +763,8 @@ bool DecodeWorker::ExtractText(int32_t page, std::unique_ptr<TextTree>& tree) {
   if (!Call(&request, sizeof request, std::string(), &reply, sizeof reply)) return false;
   if (reply.ok == 0) return true;
   if (reply.zoneCount == 0 || reply.zoneCount > kMaxTextZones || reply.textBytes > kMaxPageText ||
-      reply.inkBytes != 0 || reply.countsBytes != 0 || reply.colourBytes != 0) {
+      reply.outlineCount != 0 || reply.inkBytes != 0 || reply.countsBytes != 0 ||
+      reply.colourBytes != 0) {
     return Fail("the decoder sent a text layer outside the bounds");
   }
   const Layout at(reply);
@@ -690,6 +783,69 @@ bool DecodeWorker::ExtractText(int32_t page, std::unique_ptr<TextTree>& tree) {
   }
   if (!BuildReceivedText(in, std::move(text), tree)) {
     return Fail("the decoder sent a text layer outside the bounds");
+  }
+  ShrinkShared();
+  return Finish(reply.restart != 0);
+}
+
+bool DecodeWorker::ExtractPlainText(int32_t page, std::string& text, bool& found) {
+  text.clear();
+  found = false;
+  Request request;
+  request.op = Op::PlainText;
+  request.page = page;
+  Reply reply;
+  if (!Call(&request, sizeof request, std::string(), &reply, sizeof reply)) return false;
+  if (reply.textBytes > kMaxPageText || reply.zoneCount != 0 || reply.outlineCount != 0 ||
+      reply.inkBytes != 0 || reply.countsBytes != 0 || reply.colourBytes != 0 ||
+      (reply.ok == 0 && reply.textBytes != 0)) {
+    return Fail("the decoder sent a page text outside the bounds");
+  }
+  if (reply.ok == 0) return Finish(reply.restart != 0);
+  try {
+    text.resize(reply.textBytes);
+  } catch (const std::bad_alloc&) {
+    text.clear();
+    ShrinkShared();
+    return Running();
+  }
+  if (!Get(Layout(reply).text, text.data(), text.size())) {
+    return Fail("the decoder's shared memory is short");
+  }
+  found = true;
+  ShrinkShared();
+  return Finish(reply.restart != 0);
+}
+
+bool DecodeWorker::GetOutline(int32_t pageCount, Outline& outline) {
+  outline = Outline{};
+  Request request;
+  request.op = Op::Outline;
+  Reply reply;
+  if (!Call(&request, sizeof request, std::string(), &reply, sizeof reply)) return false;
+  constexpr uint64_t kMaxStrings =
+      uint64_t{kOutlineMaxEntries} * (kOutlineMaxTitleBytes + kOutlineMaxLinkBytes);
+  if (reply.outlineCount > static_cast<uint64_t>(kOutlineMaxEntries) ||
+      reply.textBytes > kMaxStrings || reply.zoneCount != 0 || reply.inkBytes != 0 ||
+      reply.countsBytes != 0 || reply.colourBytes != 0) {
+    return Fail("the decoder sent an outline outside the bounds");
+  }
+  const Layout at(reply);
+  std::vector<WireOutlineEntry> in;
+  std::string strings;
+  try {
+    in.resize(reply.outlineCount);
+    strings.resize(reply.textBytes);
+  } catch (const std::bad_alloc&) {
+    ShrinkShared();
+    return Running();
+  }
+  if (!Get(at.outline, in.data(), in.size() * sizeof(WireOutlineEntry)) ||
+      !Get(at.text, strings.data(), strings.size())) {
+    return Fail("the decoder's shared memory is short");
+  }
+  if (!BuildReceivedOutline(in, strings, reply.ok != 0, pageCount, outline)) {
+    return Fail("the decoder sent an outline outside the bounds");
   }
   ShrinkShared();
   return Finish(reply.restart != 0);

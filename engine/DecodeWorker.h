@@ -10,6 +10,7 @@
 
 #include "engine/ByteBuffer.h"
 #include "engine/Document.h"
+#include "engine/Outline.h"
 #include "engine/PageImage.h"
 #include "engine/PageInfo.h"
 #include "engine/Render.h"
@@ -34,6 +35,23 @@ struct WireZone {
 bool BuildReceivedText(const std::vector<WireZone>& zones, std::string text,
                        std::unique_ptr<TextTree>& tree);
 
+// One outline entry as it comes from the worker: pre-order, depth 0 = top level, title and
+// link as ranges of the strings sent with the entries.
+struct WireOutlineEntry {
+  int32_t depth;
+  int32_t pageNumber;
+  uint32_t titleStart, titleLength;
+  uint32_t linkStart, linkLength;
+};
+
+// Builds the outline the worker sent after checking all of it: at most kOutlineMaxEntries
+// entries, depths from 0 below kOutlineMaxDepth and at most one deeper than the entry
+// before, titles and links within their byte bounds and inside `strings`, pages from 0 to
+// `pageCount`. Titles are cleaned again (a list shows them as they come). False (outline
+// empty) when anything is outside.
+bool BuildReceivedOutline(const std::vector<WireOutlineEntry>& entries, const std::string& strings,
+                          bool truncated, int32_t pageCount, Outline& outline);
+
 // The decoding worker seen from the engine: a child process that runs a LibraryDocument
 // and answers one call at a time over a socket pair, with pixel buffers passed through a
 // shared memory file. Every call returns false when the worker failed (it died, was killed,
@@ -56,6 +74,10 @@ class DecodeWorker {
               RenderResult& result);
   // The page's text tree (null when it has none), checked against the text bounds.
   bool ExtractText(int32_t page, std::unique_ptr<TextTree>& tree);
+  // The page's text as one string (`found` is ExtractPlainText's answer), within kMaxPageText.
+  bool ExtractPlainText(int32_t page, std::string& text, bool& found);
+  // The document's outline, checked against the outline bounds for `pageCount` pages.
+  bool GetOutline(int32_t pageCount, Outline& outline);
   // The page's information; `found` is GetPageInfo's answer.
   bool GetPageInfo(int32_t page, PageInfo& info, bool& found);
 

@@ -104,6 +104,7 @@ void Document::Close() {
   library_.reset();
   worker_.reset();
   failed_.clear();
+  outlineFailed_ = false;
   path_.clear();
   pageCount_ = 0;
 }
@@ -163,6 +164,31 @@ std::unique_ptr<TextTree> Document::ExtractText(int32_t page) {
     return nullptr;
   }
   return tree;
+}
+
+bool Document::ExtractPlainText(int32_t page, std::string& text) {
+  text.clear();
+  if (!Usable(page) || !Ready()) return false;
+  if (library_) return library_->ExtractPlainText(page, text);
+  bool found = false;
+  if (!worker_->ExtractPlainText(page, text, found)) {
+    NoteFailure(page);
+    text.clear();
+    return false;
+  }
+  return found;
+}
+
+Outline Document::GetOutline() {
+  if (pageCount_ == 0 || outlineFailed_ || !Ready()) return Outline{};
+  if (library_) return library_->GetOutline();
+  Outline outline;
+  if (!worker_->GetOutline(pageCount_, outline)) {
+    outlineFailed_ = true;
+    lastFailure_ = worker_->Failure();
+    return Outline{};
+  }
+  return outline;
 }
 
 bool Document::GetPageInfo(int32_t page, PageInfo& info) {

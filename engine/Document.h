@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Outline.h"
 #include "engine/PageCache.h"
 #include "engine/PageImage.h"
 #include "engine/PageInfo.h"
@@ -31,11 +32,13 @@ struct WorkerLimits {
   // address sanitizer, whose shadow memory needs far more).
   int64_t memoryBytes = int64_t{1} << 30;
   // Tests: the worker sleeps instead of rendering this page (kTestHangAtOpen: instead of
-  // opening the document), or spins on the processor when testHangSpins.
+  // opening the document, kTestHangAtOutline: instead of reading the outline), or spins on
+  // the processor when testHangSpins.
   int32_t testHangPage = -1;
   bool testHangSpins = false;
 };
 inline constexpr int32_t kTestHangAtOpen = -2;
+inline constexpr int32_t kTestHangAtOutline = -3;
 
 // One open DjVu document: its page count, its text layers and its cache of renderings.
 // Every call into the decoding library runs in a worker process that the document starts
@@ -63,8 +66,21 @@ class Document {
   int32_t PageCount() const { return pageCount_; }
 
   // The page's hidden text as a new tree in page pixels of the page as shown (turned pages
-  // turned with it); null when the page has no text layer or cannot be decoded.
+  // turned with it); null when the page has no text layer or its information cannot be
+  // read. Only the page's information and text are read: the page is not decoded.
   std::unique_ptr<TextTree> ExtractText(int32_t page);
+
+  // The page's hidden text as one UTF-8 string, zones separated as in TextTree::Text(),
+  // without zones or rectangles (what a search reads to rule a page out); false, with `text`
+  // empty, when the page has no text layer, lies outside the document or failed. Only the
+  // page's text is read.
+  bool ExtractPlainText(int32_t page, std::string& text);
+
+  // The document's table of contents (its navigation chunk) as plain data, links resolved
+  // to 1-based page numbers and bounded as Outline.h says; empty when the document has none,
+  // is not open, or its outline broke the worker (LastFailure tells; it is not asked for
+  // again). Read anew on every call: the caller keeps it.
+  Outline GetOutline();
 
   // The cache-aware fetch: the rendering of `page` at `resolution` (dots per inch, replaced
   // by the effective resolution when the page is rendered), with its colour buffer when
@@ -108,7 +124,8 @@ class Document {
   std::unique_ptr<DecodeWorker> worker_;      // worker mode
   std::string path_;
   int32_t pageCount_ = 0;
-  std::vector<bool> failed_;  // pages whose call broke the worker
+  std::vector<bool> failed_;    // pages whose call broke the worker
+  bool outlineFailed_ = false;  // the outline broke the worker
   std::string lastFailure_;
   PageCache cache_;
 };

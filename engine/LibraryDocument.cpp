@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -292,9 +293,30 @@ ddjvu_page_s* LibraryDocument::GetPageImage(int32_t page) {
   return p;
 }
 
+bool LibraryDocument::GetPageGeometry(int32_t page, int32_t& width, int32_t& height,
+                                      int32_t& rotation) {
+  if (page < 0 || page >= pageCount_ || unreadable_[static_cast<size_t>(page)]) return false;
+  if (ddjvu_page_t* p = records_[static_cast<size_t>(page)].image()) {
+    width = ddjvu_page_get_width(p);
+    height = ddjvu_page_get_height(p);
+    rotation = static_cast<int32_t>(ddjvu_page_get_rotation(p));
+    return true;
+  }
+  // The information chunk alone: searching a book must not decode (and keep) every page.
+  ddjvu_pageinfo_t info{};
+  ddjvu_status_t status;
+  while ((status = ddjvu_document_get_pageinfo(document_, page, &info)) < DDJVU_JOB_OK) Pump();
+  Drain();
+  if (status != DDJVU_JOB_OK || info.width <= 0 || info.height <= 0) return false;
+  width = info.width;
+  height = info.height;
+  rotation = info.rotation & 3;
+  return true;
+}
+
 std::unique_ptr<TextTree> LibraryDocument::ExtractText(int32_t page) {
-  ddjvu_page_t* p = GetPageImage(page);
-  if (p == nullptr) return nullptr;
+  int32_t w = 0, h = 0, rotation = 0;
+  if (!GetPageGeometry(page, w, h, rotation)) return nullptr;
   miniexp_t expr;
   while ((expr = ddjvu_document_get_pagetext(document_, page, nullptr)) == miniexp_dummy) Pump();
   Drain();
@@ -306,8 +328,6 @@ std::unique_ptr<TextTree> LibraryDocument::ExtractText(int32_t page) {
     std::string text;
     CopyZone(expr, 0, entries, text);
     if (!entries.empty()) {
-      const int32_t rotation = static_cast<int32_t>(ddjvu_page_get_rotation(p));
-      const int32_t w = ddjvu_page_get_width(p), h = ddjvu_page_get_height(p);
       const int32_t w0 = (rotation & 1) ? h : w, h0 = (rotation & 1) ? w : h;
       for (TextTree::Entry& e : entries) TurnRect(e.zone, rotation, w0, h0);
       tree.reset(new TextTree);
@@ -318,6 +338,60 @@ std::unique_ptr<TextTree> LibraryDocument::ExtractText(int32_t page) {
   }
   ddjvu_miniexp_release(document_, expr);
   return tree;
+}
+
+bool LibraryDocument::ExtractPlainText(int32_t page, std::string& text) {
+  text.clear();
+  if (page < 0 || page >= pageCount_ || unreadable_[static_cast<size_t>(page)]) return false;
+  miniexp_t expr;
+  while ((expr = ddjvu_document_get_pagetext(document_, page, "page")) == miniexp_dummy) Pump();
+  // No Drain here: a search calls this for every page, the call mostly answers at once
+  // without queuing anything, and peeking at the queue contends with the library's own
+  // thread. Pump has drained what waiting brought; the rest goes with the next Pump.
+  if (expr == miniexp_nil) return false;
+  // "(page xmin ymin xmax ymax TEXT)": the whole page collapsed into one string.
+  bool found = false;
+  try {
+    for (miniexp_t rest = miniexp_cdr(expr); miniexp_consp(rest); rest = miniexp_cdr(rest)) {
+      if (miniexp_stringp(miniexp_car(rest))) {
+        const char* s = nullptr;
+        const size_t n = miniexp_to_lstr(miniexp_car(rest), &s);
+        if (s != nullptr) text.append(s, std::min(n, kMaxPageText - text.size()));
+        found = true;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    text.clear();
+    found = false;
+  }
+  ddjvu_miniexp_release(document_, expr);
+  return found;
+}
+
+Outline LibraryDocument::GetOutline() {
+  Outline outline;
+  if (document_ == nullptr) return outline;
+  miniexp_t expr;
+  while ((expr = ddjvu_document_get_outline(document_)) == miniexp_dummy) Pump();
+  Drain();
+  if (expr == miniexp_nil) return outline;
+  try {
+    // "#name" links name page components by identifier, file name or title.
+    std::vector<OutlinePageName> names;
+    const int files = ddjvu_document_get_filenum(document_);
+    for (int i = 0; i < files; ++i) {
+      ddjvu_fileinfo_t info{};
+      if (ddjvu_document_get_fileinfo(document_, i, &info) != DDJVU_JOB_OK) continue;
+      if (info.type != 'P' || info.pageno < 0) continue;
+      names.push_back({info.id ? info.id : "", info.name ? info.name : "",
+                       info.title ? info.title : "", info.pageno + 1});
+    }
+    outline = OutlineFromExpression(expr, pageCount_, names);
+  } catch (const std::bad_alloc&) {
+    outline = Outline{};
+  }
+  ddjvu_miniexp_release(document_, expr);
+  return outline;
 }
 
 bool LibraryDocument::GetPageInfo(int32_t page, PageInfo& info) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/ByteBuffer.h"
+#include "engine/Outline.h"
 #include "engine/PageImage.h"
 #include "engine/PageInfo.h"
 #include "engine/PageRecord.h"
@@ -47,8 +48,18 @@ class LibraryDocument {
 
   // The page's hidden text as a new tree in page pixels of the page as shown (turned pages
   // turned with it), bounded by kMaxZoneDepth, kMaxTextZones and kMaxPageText; null when
-  // the page has no text layer or cannot be decoded.
+  // the page has no text layer or its information cannot be read. Only the page's
+  // information and text are read: the page is not decoded.
   std::unique_ptr<TextTree> ExtractText(int32_t page);
+
+  // The page's hidden text as one UTF-8 string (zones separated as in TextTree::Text(), cut
+  // at kMaxPageText), without zones or rectangles: what a search reads to rule a page out.
+  // False, with `text` empty, when the page has no text layer or lies outside the document.
+  bool ExtractPlainText(int32_t page, std::string& text);
+
+  // The document's table of contents (its navigation chunk), links resolved to 1-based page
+  // numbers and bounded as Outline.h says; empty when the document has none.
+  Outline GetOutline();
 
   // Size, resolution, rotation and layers of `page`, read from the page's information and
   // chunk list without decoding it; false when the page's data cannot be read.
@@ -62,6 +73,9 @@ class LibraryDocument {
   void Pump();   // waits for one library message, then drains the queue
   void Drain();  // drops every queued library message
   void ReleaseLibrary();
+  // Size as shown (pixels) and quarter turns of `page`, from the decoded page when there is
+  // one, else from its information chunk; false when neither can be read.
+  bool GetPageGeometry(int32_t page, int32_t& width, int32_t& height, int32_t& rotation);
 
   std::vector<PageRecord> records_;
   std::vector<bool> unreadable_;  // pages whose component file is not a regular file

@@ -74,12 +74,11 @@ PictureBox ZoneInPicture(const TextZone& zone, int32_t s, int32_t alignX, int32_
 }
 
 void TextTree::Scale(int32_t s, int32_t alignX, int32_t alignY, int32_t cropX, int32_t cropY) {
-  if (s < 1) s = 1;
   for (TextZone& z : zones_) {
-    z.xMin = (z.xMin + alignX) / s - cropX;
-    z.yMin = (z.yMin + alignY) / s - cropY;
-    z.xMax = (z.xMax + alignX) / s - cropX;
-    z.yMax = (z.yMax + alignY) / s - cropY;
+    z.xMin = ScaleToRendering(z.xMin, s, alignX, cropX);
+    z.yMin = ScaleToRendering(z.yMin, s, alignY, cropY);
+    z.xMax = ScaleToRendering(z.xMax, s, alignX, cropX);
+    z.yMax = ScaleToRendering(z.yMax, s, alignY, cropY);
   }
 }
 

@@ -31,6 +31,13 @@ struct PictureBox {
 PictureBox ZoneInPicture(const TextZone& zone, int32_t s, int32_t alignX, int32_t alignY,
                          int32_t originX, int32_t originY, int32_t height);
 
+// One page coordinate mapped into a rendering subsampled by `s` (< 1 counts as 1), with
+// `align` page pixels before the first block and the rendering cropped at `crop`:
+// (v + align) / s - crop, integer division. TextTree::Scale and search hits use it.
+inline int32_t ScaleToRendering(int32_t v, int32_t s, int32_t align, int32_t crop) {
+  return (v + align) / (s < 1 ? 1 : s) - crop;
+}
+
 // A page's hidden text: the zones (stored in pre-order) and the page text their offsets
 // point into. Built by Document::ExtractText; owned by the PageImage that holds it.
 class TextTree {

@@ -447,6 +447,7 @@ bool BackForm::OpenFile(const char* path, const char* name) {
   if (app && app->History() && reader_) app->History()->UpdateFromReader(*reader_);
   if (!reader_) return false;
   const bool opened = reader_->Open(path, name);
+  if (app) app->UpdateContents();
   if (page_label_) page_label_->FormatCaption(page_format_.c_str(), reader_->PageCount());
   ShowPageNumber();
   return opened;

@@ -65,6 +65,26 @@ class OpenCommand : public Command {
   std::string last_folder_;
 };
 
+// Opens the table of contents; the command does not stay pressed.
+class ContentsCommand : public Command {
+ public:
+  ContentsCommand(const char* name, TaskIcon* icon) : Command(name, icon, false, kDefaultPeriod) {}
+  void DoPress() override {
+    if (ViewerApplication* app = ViewerApplication::Instance()) app->ShowContents();
+    Release();
+  }
+};
+
+// Opens the search form; the command does not stay pressed.
+class FindCommand : public Command {
+ public:
+  FindCommand(const char* name, TaskIcon* icon) : Command(name, icon, false, kDefaultPeriod) {}
+  void DoPress() override {
+    if (ViewerApplication* app = ViewerApplication::Instance()) app->ShowFind();
+    Release();
+  }
+};
+
 class SettingsCommand : public Command {
  public:
   SettingsCommand(const char* name, TaskIcon* icon) : Command(name, icon, false, kDefaultPeriod) {}
@@ -223,6 +243,8 @@ const CommandClass kClasses[] = {
     {"Fullscreen", Make<FullscreenCommand>},
     {"Landscape", Make<LandscapeCommand>},
     {"NightMode", Make<NightModeCommand>},
+    {"Contents", Make<ContentsCommand>},
+    {"Find", Make<FindCommand>},
 };
 
 }  // namespace

@@ -101,6 +101,10 @@ void FieldMenu::ItemChosen(MenuItem* item) {
       command->Press();
     else
       form->SetNightMode(!form->IsNightMode());
+  } else if (std::strcmp(name, "Contents") == 0) {
+    if (table) table->Press("Contents");
+  } else if (std::strcmp(name, "Find") == 0) {
+    if (table) table->Press("Find");
   } else if (std::strcmp(name, "Fullscreen") == 0) {
     Command* command = table ? table->Find("Fullscreen") : nullptr;
     if (command && command->IsPressed())

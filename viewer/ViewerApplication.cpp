@@ -28,8 +28,10 @@
 #include "viewer/BackForm.h"
 #include "viewer/Command.h"
 #include "viewer/ConfigPlace.h"
+#include "viewer/ContentsForm.h"
 #include "viewer/FieldMenu.h"
 #include "viewer/FileDialog.h"
+#include "viewer/FindForm.h"
 #include "viewer/FolderListing.h"
 #include "viewer/Reader.h"
 #include "viewer/SettingsDialog.h"
@@ -83,6 +85,8 @@ ViewerApplication::ViewerApplication(HostApplication& host, const std::string& f
   desktop_->RegisterFormClass(new FormFactory<SettingsDialog>("SettingsDialog"));
   desktop_->RegisterFormClass(new FormFactory<Dialog>("AboutDialog"));
   desktop_->RegisterFormClass(new FormFactory<FieldMenu>("FieldMenu"));
+  desktop_->RegisterFormClass(new FormFactory<ContentsForm>("ContentsDialog"));
+  desktop_->RegisterFormClass(new FormFactory<FindForm>("FindDialog"));
   // 3. The viewer's control classes.
   desktop_->RegisterWindowClass(new WindowFactory<TaskBar>("TaskBar"));
   desktop_->RegisterWindowClass(new WindowFactory<TaskIcon>("TaskIcon"));
@@ -109,6 +113,8 @@ ViewerApplication::ViewerApplication(HostApplication& host, const std::string& f
   file_dialog_ = CreateForm("FileDialog");
   settings_dialog_ = CreateForm("SettingsDialog");
   about_dialog_ = CreateForm("AboutDialog");
+  contents_dialog_ = CreateForm("ContentsDialog");
+  find_dialog_ = CreateForm("FindDialog");
 
   // 9. Settings, kept by the settings dialog when there is one: its key lists offer the
   // commands, and Save writes the file.
@@ -129,6 +135,9 @@ ViewerApplication::ViewerApplication(HostApplication& host, const std::string& f
 
   // 10. The field menu, closed.
   field_menu_ = CreateForm("FieldMenu");
+
+  // No book yet: no table of contents (an open sets it again).
+  UpdateContents();
 
   // 11. The idle timer.
   idle_timer_ = new Timer(kIdlePeriodMs, true, IdleTick, this);
@@ -328,6 +337,36 @@ void ViewerApplication::CloseSettingsDialog() {
 
 bool ViewerApplication::SettingsDialogShown() const {
   return settings_dialog_ && settings_dialog_->IsOpen();
+}
+
+void ViewerApplication::UpdateContents() {
+  Document* document = reader_ ? reader_->GetDocument() : nullptr;
+  outline_ = document ? document->GetOutline() : Outline{};
+  const bool any = !outline_.Empty();
+  if (commands_) {
+    if (Command* command = commands_->Find("Contents")) {
+      if (any)
+        command->Enable();
+      else
+        command->Disable();
+    }
+  }
+  if (field_menu_) {
+    if (Window* item = field_menu_->FindWindow("Contents", nullptr)) item->SetEnabled(any);
+  }
+  if (!any && contents_dialog_ && contents_dialog_->IsOpen()) contents_dialog_->Close();
+}
+
+void ViewerApplication::ShowFind() {
+  if (find_dialog_ && reader_ && reader_->PageCount() > 0 && !find_dialog_->IsOpen())
+    find_dialog_->Open();
+}
+
+void ViewerApplication::ShowContents() {
+  auto* list = dynamic_cast<ContentsForm*>(contents_dialog_);
+  if (!list || !reader_ || outline_.Empty()) return;
+  list->SetOutline(outline_, reader_->CurrentPage());
+  list->Open();
 }
 
 const char* ViewerApplication::BoundCommand(const char* key) const {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include <vector>
+#include "engine/Outline.h"
 #include "viewer/History.h"
 #include "viewer/Settings.h"
 
@@ -81,6 +82,16 @@ class ViewerApplication {
   void ShowSettingsDialog();
   void CloseSettingsDialog();
   bool SettingsDialogShown() const;
+  // Reads the open book's table of contents (after every open): the "Contents" command and
+  // field-menu item are enabled only when it has entries.
+  void UpdateContents();
+  // Opens the list of the table of contents at the current page's entry; nothing without one.
+  void ShowContents();
+  Form* ContentsDialog() const { return contents_dialog_; }
+  // Opens the search form over the lower part of the page (nothing without a book).
+  void ShowFind();
+  Form* FindDialog() const { return find_dialog_; }
+  const Outline& BookOutline() const { return outline_; }
 
   // The command bound to a key name ("DownArrow", "ReturnS"), or null.
   const char* BoundCommand(const char* key) const;
@@ -123,6 +134,9 @@ class ViewerApplication {
   Form* settings_dialog_ = nullptr;
   Form* about_dialog_ = nullptr;
   Form* field_menu_ = nullptr;
+  Form* contents_dialog_ = nullptr;
+  Form* find_dialog_ = nullptr;
+  Outline outline_;  // of the open book
   std::unique_ptr<CommandTable> commands_;
   std::unique_ptr<HistoryList> history_;
   std::unique_ptr<Reader> reader_;

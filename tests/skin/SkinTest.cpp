@@ -21,10 +21,11 @@ namespace quillet {
 namespace {
 
 // The command classes of the viewer, in the order of its command table.
-const char* const kCommands[] = {
-    "Open",        "PageBack",    "PrevPage",    "NextPage",    "Settings",   "PageUp",
-    "PageDown",    "Reflow",      "ScrollUp",    "ScrollDown",  "ScrollLeft", "ScrollRight",
-    "JumpScrollU", "JumpScrollD", "JumpScrollL", "JumpScrollR", "Fullscreen", "Landscape"};
+const char* const kCommands[] = {"Open",        "PageBack",    "PrevPage",    "NextPage",
+                                 "Settings",    "PageUp",      "PageDown",    "Reflow",
+                                 "ScrollUp",    "ScrollDown",  "ScrollLeft",  "ScrollRight",
+                                 "JumpScrollU", "JumpScrollD", "JumpScrollL", "JumpScrollR",
+                                 "Fullscreen",  "Landscape",   "Contents",    "Find"};
 
 // Look classes the look registry has factories for.
 const std::set<std::string> kLookClasses = {
@@ -36,19 +37,19 @@ const std::set<std::string> kLookClasses = {
 // Type words a form description may use: the toolkit's and the viewer's
 // window and form classes, and the node types that widgets read themselves.
 const std::set<std::string> kWindowTypes = {
-    "Bevel",          "BitmapButton", "Button",       "CheckBox",     "ComboBox", "Console",
-    "EditBox",        "Frame",        "IconButton",   "Image",        "Keyboard", "KeyButton",
-    "Label",          "ListBox",      "MenuBar",      "PageControl",  "Panel",    "ProgressBar",
-    "ScrollBar",      "ScrollFrame",  "Dialog",       "KeyboardForm", "BackForm", "FileDialog",
-    "SettingsDialog", "AboutDialog",  "FieldMenu",    "TaskBar",      "TaskIcon", "PageEdit",
-    "DPIEdit",        "CacheEdit",    "PanelForKeys", "Space",        "MenuItem", "Separator",
-    "ListItem",       "Page"};
+    "Bevel",          "BitmapButton", "Button",         "CheckBox",     "ComboBox", "Console",
+    "EditBox",        "Frame",        "IconButton",     "Image",        "Keyboard", "KeyButton",
+    "Label",          "ListBox",      "MenuBar",        "PageControl",  "Panel",    "ProgressBar",
+    "ScrollBar",      "ScrollFrame",  "Dialog",         "KeyboardForm", "BackForm", "FileDialog",
+    "SettingsDialog", "AboutDialog",  "FieldMenu",      "TaskBar",      "TaskIcon", "PageEdit",
+    "DPIEdit",        "CacheEdit",    "PanelForKeys",   "Space",        "MenuItem", "Separator",
+    "ListItem",       "Page",         "ContentsDialog", "FindDialog"};
 
 // Layout items, and plain frames, which have no look on purpose.
 const std::set<std::string> kWithoutOwnLook = {"Frame", "ScrollFrame", "Space"};
 
-const char* const kForms[] = {"BackForm", "FileDialog", "SettingsDialog", "AboutDialog",
-                              "FieldMenu"};
+const char* const kForms[] = {"BackForm",  "FileDialog",     "SettingsDialog", "AboutDialog",
+                              "FieldMenu", "ContentsDialog", "FindDialog"};
 
 class SkinTest : public ::testing::Test {
  protected:
@@ -120,9 +121,12 @@ TEST_F(SkinTest, NamedDescriptionsExistWithTheirTypes) {
       {"SettingsDialog", "SettingsDialog"},
       {"AboutDialog", "AboutDialog"},
       {"FieldMenu", "FieldMenu"},
+      {"ContentsDialog", "ContentsDialog"},
+      {"FindDialog", "FindDialog"},
       {"Tasks", "Tasks"},
       {"System", "Style"},
       {"Numpad", nullptr},
+      {"Letters", nullptr},
       {"Fonts", "GraphicsSet"},
       {"Pictures", "GraphicsSet"},
       {"Icons", "GraphicsSet"},
@@ -307,12 +311,14 @@ TEST_F(SkinTest, FormsUseKnownClassesThatHaveLooks) {
   std::vector<const DescriptionNode*> roots;
   for (const char* form : kForms) roots.push_back(Node(form));
   roots.push_back(Node("Numpad"));
+  roots.push_back(Node("Letters"));
   for (const DescriptionNode* root : roots) {
     ASSERT_NE(root, nullptr);
     auto check = [&](const DescriptionNode& node) {
       SCOPED_TRACE(Where(node));
       ASSERT_TRUE(node.Type() != nullptr);
-      if (node.NameIs("Numpad")) return;  // the layout node's type is its name
+      // A keyboard layout node's type is its name.
+      if (node.NameIs("Numpad") || node.NameIs("Letters")) return;
       ASSERT_TRUE(kWindowTypes.count(node.Type())) << "unknown class word";
       if (kWithoutOwnLook.count(node.Type())) return;
       const DescriptionNode* cls = node.FindProperty("Class");
@@ -463,9 +469,11 @@ TEST_F(SkinTest, FontsHaveTheirHeightsAndGlyphsForEveryCaption) {
       if (const char* caption = CaptionOf(child)) captions.push_back(caption);
     });
   }
-  ForEachDescendant(*Node("Numpad"), [&](const DescriptionNode& child) {
-    if (const char* caption = CaptionOf(child)) captions.push_back(caption);
-  });
+  for (const char* layout : {"Numpad", "Letters"}) {
+    ForEachDescendant(*Node(layout), [&](const DescriptionNode& child) {
+      if (const char* caption = CaptionOf(child)) captions.push_back(caption);
+    });
+  }
   ASSERT_GT(captions.size(), 40u);
   // Text is drawn byte by byte as Latin-1: a UTF-8 sequence would show as
   // two wrong characters.

@@ -67,11 +67,12 @@ TEST_F(ViewerAppTest, StartsWithoutSettingsOrHistory) {
   auto* menu = dynamic_cast<FieldMenu*>(viewer->App().FieldMenuForm());
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(menu->RecentMenu(), nullptr);
-  // Every command of the skin's task list, each with its task-bar icon when the bar has one.
+  // Every command of the skin's task list, each with its task-bar icon when the bar has one;
+  // all enabled but the table of contents, which needs a book that has one.
   for (const char* name : CommandTable::ClassNames()) {
     Command* command = viewer->Find(name);
     ASSERT_NE(command, nullptr) << name;
-    EXPECT_TRUE(command->IsEnabled()) << name;
+    EXPECT_EQ(command->IsEnabled(), std::strcmp(name, "Contents") != 0) << name;
   }
   EXPECT_NE(viewer->Find("NextPage")->Icon(), nullptr);
   EXPECT_EQ(viewer->Find("ScrollUp")->Icon(), nullptr);
@@ -434,9 +435,9 @@ TEST_F(ViewerAppTest, FieldMenuItemsSwitchTheModes) {
 
 TEST_F(ViewerAppTest, FieldMenuOpensWhereTheStylusLeavesThePage) {
   auto viewer = Start(GetAppBooks().plain);
-  viewer->Tap(40, 60);
+  viewer->Tap(40, 40);
   ASSERT_TRUE(viewer->App().FieldMenuForm()->IsOpen());
-  EXPECT_EQ(viewer->App().FieldMenuForm()->ScreenRect().origin, Point(40, 60));
+  EXPECT_EQ(viewer->App().FieldMenuForm()->ScreenRect().origin, Point(40, 40));
   viewer->Screen(nullptr, nullptr);
   EXPECT_TRUE(MatchesGolden(viewer->Backend(), "viewer-field-menu"));
 }

@@ -13,6 +13,7 @@
 #include "engine/Present.h"
 #include "tools/quillet-render/CommandLine.h"
 #include "tools/quillet-render/ImageWriter.h"
+#include "tools/quillet-render/NavigationCommands.h"
 #include "tools/quillet-render/ReflowCommand.h"
 
 namespace quillet {
@@ -22,7 +23,9 @@ const char kUsageText[] =
     "usage: quillet-render info FILE [--in-process]\n"
     "       quillet-render page FILE -p N|all [-d DPI] [--colour] [--view WxH [--scroll X,Y]]"
     " [--words] [--in-process] -o OUT.png|.pgm|.ppm\n"
-    "       quillet-render reflow FILE -p N[-M] [-d DPI] --screen WxH -o DIR\n";
+    "       quillet-render reflow FILE -p N[-M] [-d DPI] --screen WxH -o DIR\n"
+    "       quillet-render outline FILE\n"
+    "       quillet-render find FILE TEXT [-p N] [--backward] [--in-process] [--]\n";
 
 int Usage(const std::string& problem) {
   return UsageError(problem, kUsageText);
@@ -286,6 +289,8 @@ int Main(int argc, char** argv) {
   }
   if (command == "page") return Page(argc - 2, argv + 2);
   if (command == "reflow") return RunReflow(argc - 2, argv + 2);
+  if (command == "outline") return RunOutline(argc - 2, argv + 2);
+  if (command == "find") return RunFind(argc - 2, argv + 2);
   if (command == "-h" || command == "--help") {
     std::printf("%s", kUsageText);
     return kOk;
