@@ -325,10 +325,12 @@ class WorkerServer {
     std::string text;
     if (!document_.ExtractPlainText(page, text)) return;
     reply.textBytes = text.size();
-    if (!Put(Layout(reply).text, text.data(), text.size())) {
+    const Layout at(reply);
+    if (!Reserve(at.end)) {
       reply.textBytes = 0;
       return;
     }
+    Put(at.text, text.data(), text.size());
     reply.ok = 1;
   }
 
@@ -352,11 +354,12 @@ class WorkerServer {
     reply.outlineCount = out.size();
     reply.textBytes = strings.size();
     const Layout at(reply);
-    if (!Put(at.outline, out.data(), out.size() * sizeof(WireOutlineEntry)) ||
-        !Put(at.text, strings.data(), strings.size())) {
+    if (!Reserve(at.end)) {
       reply.outlineCount = reply.textBytes = 0;
       return;
     }
+    Put(at.outline, out.data(), out.size() * sizeof(WireOutlineEntry));
+    Put(at.text, strings.data(), strings.size());
     reply.ok = outline.truncated ? 1 : 0;
   }
 
