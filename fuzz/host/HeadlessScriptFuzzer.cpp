@@ -48,9 +48,15 @@ std::string Write(const HeadlessScript& script) {
   std::string text;
   for (const HeadlessScript::Command& c : script.Commands()) {
     switch (c.kind) {
-      case Kind::kKeyDown: text += "key down " + std::to_string(c.a); break;
-      case Kind::kKeyUp: text += "key up " + std::to_string(c.a); break;
-      case Kind::kChar: text += "char " + std::to_string(c.a); break;
+      case Kind::kKeyDown:
+        text += "key down " + std::to_string(c.a);
+        break;
+      case Kind::kKeyUp:
+        text += "key up " + std::to_string(c.a);
+        break;
+      case Kind::kChar:
+        text += "char " + std::to_string(c.a);
+        break;
       case Kind::kStylusDown:
         text += "stylus down " + std::to_string(c.a) + " " + std::to_string(c.b);
         break;
@@ -60,9 +66,15 @@ std::string Write(const HeadlessScript& script) {
       case Kind::kStylusUp:
         text += "stylus up " + std::to_string(c.a) + " " + std::to_string(c.b);
         break;
-      case Kind::kWait: text += "wait " + std::to_string(c.a); break;
-      case Kind::kScreenshot: text += "screenshot " + c.path; break;
-      case Kind::kQuit: text += "quit"; break;
+      case Kind::kWait:
+        text += "wait " + std::to_string(c.a);
+        break;
+      case Kind::kScreenshot:
+        text += "screenshot " + c.path;
+        break;
+      case Kind::kQuit:
+        text += "quit";
+        break;
     }
     text += '\n';
   }
