@@ -16,9 +16,16 @@ run: build
 test: build
 	ctest --test-dir build --output-on-failure -j$(JOBS) --no-tests=error
 
+# Every report fails its test: UBSan stops at the first finding (the build
+# uses -fno-sanitize-recover) and AddressSanitizer, leaks included, exits
+# non-zero. The corpus books are used when ../shared/corpus is there.
+SANITIZE_ENV = ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:strict_init_order=1:check_initialization_order=1 \
+	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+
 test-sanitize:
 	BUILD_DIR=build-sanitize BUILD_TYPE=Debug CMAKE_ARGS=-DQUILLET_SANITIZE=ON scripts/setup
-	ctest --test-dir build-sanitize --output-on-failure -j$(JOBS) --no-tests=error
+	if [ -d ../shared/corpus ]; then QUILLET_CORPUS="$$(cd ../shared/corpus && pwd)"; export QUILLET_CORPUS; fi; \
+	$(SANITIZE_ENV) ctest --test-dir build-sanitize --output-on-failure -j$(JOBS) --no-tests=error
 
 bench: build
 	bench/run

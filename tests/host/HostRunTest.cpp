@@ -2,8 +2,10 @@
 // screenshot it writes.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -19,6 +21,15 @@ struct RunResult {
   std::string out, err;
 };
 
+// A folder of this test alone: ctest runs the cases of this file side by
+// side, and other checkouts run them in the same temporary folder.
+std::string OwnFolder() {
+  const std::string dir = testing::TempDir() + "quillet_host_run_" + std::to_string(::getpid()) +
+                          "_" + testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
 RunResult RunHost(const std::string& script_text, const std::string& extra = "") {
   const char* bin = std::getenv("QUILLET_BIN");
   RunResult run;
@@ -26,7 +37,7 @@ RunResult RunHost(const std::string& script_text, const std::string& extra = "")
     ADD_FAILURE() << "QUILLET_BIN is not set";
     return run;
   }
-  const std::string dir = testing::TempDir();
+  const std::string dir = OwnFolder();
   const std::string script = dir + "run_script.txt";
   std::ofstream(script) << script_text;
   const std::string command = "'" + std::string(bin) + "/quillet-host' --headless --script '" +
@@ -59,7 +70,7 @@ TEST(HostRun, MissingScriptIsStatusTwo) {
 }
 
 TEST(HostRun, ScriptDrivesEventsAndScreenshotInLandscape) {
-  const std::string shot = testing::TempDir() + "run_shot.png";
+  const std::string shot = OwnFolder() + "run_shot.png";
   const RunResult run =
       RunHost("key down 37\nkey down 37\nkey up 37\nstylus down 10 20\nwait 20\nscreenshot " +
                   shot + "\nquit\nchar 1\n",
