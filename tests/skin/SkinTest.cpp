@@ -25,7 +25,8 @@ const char* const kCommands[] = {"Open",        "PageBack",    "PrevPage",    "N
                                  "Settings",    "PageUp",      "PageDown",    "Reflow",
                                  "ScrollUp",    "ScrollDown",  "ScrollLeft",  "ScrollRight",
                                  "JumpScrollU", "JumpScrollD", "JumpScrollL", "JumpScrollR",
-                                 "Fullscreen",  "Landscape",   "Contents",    "Find"};
+                                 "Fullscreen",  "Landscape",   "NightMode",   "Contents",
+                                 "Find"};
 
 // Look classes the look registry has factories for.
 const std::set<std::string> kLookClasses = {

@@ -435,9 +435,9 @@ TEST_F(ViewerAppTest, FieldMenuItemsSwitchTheModes) {
 
 TEST_F(ViewerAppTest, FieldMenuOpensWhereTheStylusLeavesThePage) {
   auto viewer = Start(GetAppBooks().plain);
-  viewer->Tap(40, 40);
+  viewer->Tap(40, 32);
   ASSERT_TRUE(viewer->App().FieldMenuForm()->IsOpen());
-  EXPECT_EQ(viewer->App().FieldMenuForm()->ScreenRect().origin, Point(40, 40));
+  EXPECT_EQ(viewer->App().FieldMenuForm()->ScreenRect().origin, Point(40, 32));
   viewer->Screen(nullptr, nullptr);
   EXPECT_TRUE(MatchesGolden(viewer->Backend(), "viewer-field-menu"));
 }

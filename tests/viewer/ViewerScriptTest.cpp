@@ -108,10 +108,10 @@ TEST_F(ViewerScriptTest, PageFieldTakesATypedNumber) {
 }
 
 TEST_F(ViewerScriptTest, FieldMenuTurnsTheScreen) {
-  // A tap on the page opens the field menu at (40, 40); its fifth row is "Landscape".
+  // A tap on the page opens the field menu at (40, 32); its fourth row is "Landscape".
   const auto result = RunQuillet(folder_,
-                                 "wait 100\nstylus down 40 40\nwait 30\nstylus up 40 40\n"
-                                 "wait 300\nstylus down 90 113\nwait 30\nstylus up 90 113\n"
+                                 "wait 100\nstylus down 40 32\nwait 30\nstylus up 40 32\n"
+                                 "wait 300\nstylus down 90 105\nwait 30\nstylus up 90 105\n"
                                  "wait 300\nscreenshot turned.png\nquit\n",
                                  {GetAppBooks().plain.string()});
   ASSERT_TRUE(result.ok()) << result.err;
