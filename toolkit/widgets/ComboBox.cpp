@@ -330,7 +330,7 @@ void ComboBoxLook::Paint(Window& window) {
   auto* combo = dynamic_cast<ComboBox*>(&window);
   if (!surface || !combo) return;
   if (auto* bitmap = dynamic_cast<FileBitmap*>(CurrentState().Bitmap()))
-    DrawNinePartVisible(*bitmap, Rect(window.WindowSize()), Bevel());
+    bitmap->DrawNinePart(Rect(window.WindowSize()), Bevel());
   else
     Look::Paint(window);
   DropDownItem* item = combo->Selection();

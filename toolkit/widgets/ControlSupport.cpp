@@ -62,7 +62,7 @@ void PaintBitmapOrFill(const Look& look, Window& window) {
   if (!surface) return;
   const Rect whole(window.WindowSize());
   if (auto* bitmap = dynamic_cast<FileBitmap*>(look.CurrentState().Bitmap())) {
-    DrawNinePartVisible(*bitmap, whole, look.Bevel());
+    bitmap->DrawNinePart(whole, look.Bevel());
   } else if (!look.CurrentState().IsTransparent()) {
     surface->FillRect(whole);
   }

@@ -218,7 +218,7 @@ void EditBoxLook::Paint(Window& window) {
   if (!surface || !box) return;
   const Rect whole(window.WindowSize());
   if (auto* bitmap = dynamic_cast<FileBitmap*>(CurrentState().Bitmap())) {
-    DrawNinePartVisible(*bitmap, whole, Bevel());
+    bitmap->DrawNinePart(whole, Bevel());
   } else {
     surface->FillRect(whole);
     surface->FrameBorder(whole, Bevel());

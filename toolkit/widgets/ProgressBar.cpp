@@ -101,14 +101,14 @@ void ProgressBarLook::Paint(Window& window) {
     const int b = bitmap->Width();
     const int cap = b / 3;
     bitmap->DrawRect(Rect(0, 0, cap, h), Point(0, 0));
-    TileVisible(*bitmap, Rect(cap, 0, b - 2 * cap, h), Rect(cap, 0, w - 2 * cap, h));
+    bitmap->Tile(Rect(cap, 0, b - 2 * cap, h), Rect(cap, 0, w - 2 * cap, h));
     bitmap->DrawRect(Rect(b - cap, 0, cap, h), Point(w - cap, 0));
     if (fill > 0) {
       // Short fills shrink the caps; long ones keep the bitmap's own, so that
       // the pieces always come from inside the bitmap and meet.
       const int cap2 = std::max(1, std::min(cap, fill / 3));
       bitmap->DrawRect(Rect(0, h, cap2, h), Point(0, 0));
-      TileVisible(*bitmap, Rect(cap2, h, b - 2 * cap2, h), Rect(cap2, 0, fill - 2 * cap2, h));
+      bitmap->Tile(Rect(cap2, h, b - 2 * cap2, h), Rect(cap2, 0, fill - 2 * cap2, h));
       bitmap->DrawRect(Rect(b - cap2, h, cap2, h), Point(fill - cap2, 0));
     }
   } else {
