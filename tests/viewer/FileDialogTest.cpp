@@ -537,9 +537,9 @@ TEST_F(FileDialogRunTest, RecentFilesNewestFirstShownInLatin1AndOpened) {
   ASSERT_TRUE(test::WriteFile(home_.File("Quillet.ini"), records));
   std::vector<std::string> script;
   Add(script, test::TapAt(120, 160));  // the field menu
-  Add(script, test::TapAt(50, 233));   // "Recent files..."
+  Add(script, test::TapAt(50, 253));   // "Recent files...", below "Night mode"
   Add(script, {"screenshot " + home_.File("dialogs-recent-files.png").string()});
-  Add(script, test::TapAt(35, 233));  // the newest
+  Add(script, test::TapAt(35, 253));  // the newest
   RunOk(script);
 
   EXPECT_TRUE(Shot("dialogs-recent-files"));

@@ -197,7 +197,11 @@ void PageThrough(const std::filesystem::path& book, int32_t pages, int32_t dpi, 
   fixture::TempDir dir;
   Session s(dir.path(), true, dpi);
   ASSERT_TRUE(s.reader->Open(book.c_str(), book.filename().c_str()));
+  // Leaving reflow shows the page at the reflowed screen's first word, which in the book
+  // style need not be the page's top left corner: the walk starts there.
   s.reader->SetReflow(false);
+  s.view.SetScrollPosition(ScrollAxis::kHorizontal, 0);
+  s.view.SetScrollPosition(kV, 0);
   const int32_t view = s.view.PageAreaHeight();
   int32_t shown = 0;
   while (shown < pages && shown < s.reader->PageCount()) {
@@ -270,6 +274,7 @@ TEST(LinePaging, FixtureBookWithTheSettingOnAndOff) {
   Session on(dir.path(), true, 300);
   ASSERT_TRUE(on.reader->Open(book.c_str(), "lines.djvu"));
   on.reader->SetReflow(false);
+  on.view.SetScrollPosition(kV, 0);  // the page's top (see PageThrough)
   on.reader->PageDown();
   EXPECT_EQ(on.reader->PageNumber(), 1);
   EXPECT_GE(on.view.Position(kV), 140);
