@@ -537,9 +537,11 @@ TEST_F(FileDialogRunTest, RecentFilesNewestFirstShownInLatin1AndOpened) {
   ASSERT_TRUE(test::WriteFile(home_.File("Quillet.ini"), records));
   std::vector<std::string> script;
   Add(script, test::TapAt(120, 160));  // the field menu
-  Add(script, test::TapAt(50, 253));   // "Recent files...", below "Night mode"
+  // The field menu is taller than the room below the tap, so it stands at the top of the
+  // screen; "Recent files..." is its last row and its submenu opens beside it.
+  Add(script, test::TapAt(50, 293));  // "Recent files..."
   Add(script, {"screenshot " + home_.File("dialogs-recent-files.png").string()});
-  Add(script, test::TapAt(35, 253));  // the newest
+  Add(script, test::TapAt(35, 288));  // the newest, the submenu's first row
   RunOk(script);
 
   EXPECT_TRUE(Shot("dialogs-recent-files"));
