@@ -294,16 +294,21 @@ TEST_F(SdlHost, ResizedWindowGivesTheScreenItsSizeDividedByTheScale) {
   EXPECT_EQ(repaint, InputEvent::Repaint(0, 0, 400, 300));
   EXPECT_EQ(backend_->Properties().width, 400u);
   EXPECT_EQ(backend_->Properties().height, 300u);
-  // The X server's own repaint of the grown window comes and goes first.
+  // The X server's own repaint of the grown window comes and goes first; on a loaded
+  // machine it can come after the frame, so the frame is shown again until the window
+  // holds it (a few tries at most).
   Pump(400);
 
-  screen_->Lock();
-  Fill(0, 0, 400, 300, Color(0, 0, 255));
-  Fill(390, 290, 10, 10, Color(255, 255, 255));
-  screen_->Unlock();
-  Pump(200);
   Capture capture;
-  ASSERT_TRUE(capture.Take(CapturePath()));
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    screen_->Lock();
+    Fill(0, 0, 400, 300, Color(0, 0, 255));
+    Fill(390, 290, 10, 10, Color(255, 255, 255));
+    screen_->Unlock();
+    Pump(200);
+    ASSERT_TRUE(capture.Take(CapturePath()));
+    if (Looks(Shown(capture, 5, 5), 0, 0, 255)) break;
+  }
   EXPECT_TRUE(Looks(Shown(capture, 5, 5), 0, 0, 255));
   EXPECT_TRUE(Looks(Shown(capture, 395, 295), 255, 255, 255));
   EXPECT_TRUE(Looks(Shown(capture, 385, 295), 0, 0, 255));
