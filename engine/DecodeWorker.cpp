@@ -26,22 +26,11 @@
 #include <utility>
 #include <vector>
 
+#include "engine/AddressSanitizer.h"
 #include "engine/LibraryDocument.h"
 
 namespace quillet {
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 
 // The shared memory file keeps at most this much between calls; larger pages grow it for
 // the call that needs it.

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/AddressSanitizer.h"
 #include "engine/Document.h"
 #include "engine/PageImage.h"
 #include "engine/Render.h"
@@ -555,18 +556,6 @@ TEST(RenderCorpus, ForegroundImageColours) {
 
 namespace quillet {
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 
 // Virtual memory in use now, in bytes (from /proc/self/statm).
 size_t AddressSpaceInUse() {

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/AddressSanitizer.h"
 #include "engine/DecodeWorker.h"
 #include "engine/Document.h"
 #include "engine/PageImage.h"
@@ -29,18 +30,6 @@ namespace {
 
 using fixture::PageSpec;
 using test::FileUrl;
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 
 // Short enough that a page which only fails through the time limit shows up as a failure
 // naming it, long enough for any honest page here.
