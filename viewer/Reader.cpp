@@ -76,10 +76,11 @@ bool Reader::Open(const char* path, const char* name) {
     page_ = Fetch(current_page_, false);
     view_.ForceGrayMode();
 
-    // The first page shown decides for the whole document whether it can be reflowed.
-    const bool text = page_ != nullptr && page_->text != nullptr;
-    reflow_ = text;
-    view_.EnableReflowCommand(text);
+    // The first page shown decides for the whole document whether it can be reflowed. A
+    // book with a text layer opens reflowed; a scan without one is shown as it is until
+    // the reader asks for its reflow from the ink (a history record may say so).
+    reflow_ = page_ != nullptr && page_->text != nullptr;
+    view_.EnableReflowCommand(CanReflow());
     if (record != nullptr) {
       HistoryList::ApplyRecord(*record, *this);
     } else {
@@ -133,6 +134,11 @@ void Reader::FitPrevious() {
 
 ReflowStyle Reader::Style() const {
   return settings_.reflow_style;
+}
+
+bool Reader::CanReflow() const {
+  // The book style reads a page without a text layer from its ink.
+  return page_ != nullptr && (page_->text != nullptr || Style() == ReflowStyle::kBook);
 }
 
 void Reader::SetMarkers(int32_t upMarker, int32_t downMarker, ReflowStyle markerStyle) {
@@ -311,7 +317,7 @@ void Reader::RestorePlace(int32_t displayDpi, int32_t page, bool reflow, int32_t
   current_page_ = page >= 0 && page < PageCount() ? page : 0;
   // A page that cannot be reflowed has its "Reflow" command disabled: reflow mode taken
   // from a record there could never be left.
-  if (page_ != nullptr && page_->text) reflow_ = reflow;
+  if (CanReflow()) reflow_ = reflow;
   SetMarkers(upMarker, downMarker, markerStyle);
 }
 

@@ -124,6 +124,9 @@ class Reader {
                     int32_t downMarker, ReflowStyle markerStyle);
 
   bool IsReflow() const { return reflow_; }
+  // Whether the page shown can be reflowed: it has a text layer, or the style is the book
+  // style, which finds the words of a page without one in its ink.
+  bool CanReflow() const;
   // The style reflowed screens are laid out in: the settings' style.
   ReflowStyle Style() const;
   int32_t DisplayResolution() const { return display_resolution_; }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/PageImage.h"
+#include "engine/ReflowItem.h"
 #include "tests/engine/EngineTestSupport.h"
 #include "tests/support/DjvuFixture.h"
 #include "tests/viewer/ViewerTestSupport.h"
@@ -207,16 +208,52 @@ TEST_F(ReaderTest, OpenShowsTheFirstPageReflowed) {
   EXPECT_STREQ(written.Autoload().Text(), books().book.c_str());
 }
 
-TEST_F(ReaderTest, DocumentWithoutTextIsShownAsPages) {
-  Session s(HistoryPath());
-  ASSERT_TRUE(s.Open(books().plain));
-  EXPECT_FALSE(s.reader->IsReflow());
-  EXPECT_EQ(s.view.reflow_enabled, false);
-  EXPECT_EQ(s.view.reflow_pressed, false);
-  EXPECT_EQ(s.reader->ContentWidth(), s.reader->Page()->width);
-  EXPECT_EQ(s.reader->ContentHeight(), s.reader->Page()->height);
-  s.reader->PageDown();
-  EXPECT_EQ(s.reader->PageNumber(), 2);
+TEST_F(ReaderTest, DocumentWithoutTextOpensAsPagesAndReflowsOnlyFromInk) {
+  // Both styles open a scan without a text layer as pages; only the book style, which finds
+  // the words in the ink, lets the reader turn reflow on.
+  struct Case {
+    ReflowStyle style;
+    bool reflowable;
+  };
+  for (const Case& c : {Case{ReflowStyle::kPlain, false}, Case{ReflowStyle::kBook, true}}) {
+    SCOPED_TRACE(static_cast<int>(c.style));
+    std::filesystem::remove(HistoryPath());
+    Session s(HistoryPath());
+    s.settings.reflow_style = c.style;
+    ASSERT_TRUE(s.Open(books().plain));
+    EXPECT_FALSE(s.reader->IsReflow());
+    EXPECT_EQ(s.reader->CanReflow(), c.reflowable);
+    EXPECT_EQ(s.view.reflow_enabled, c.reflowable);
+    EXPECT_EQ(s.view.reflow_pressed, false);
+    EXPECT_EQ(s.reader->ContentWidth(), s.reader->Page()->width);
+    EXPECT_EQ(s.reader->ContentHeight(), s.reader->Page()->height);
+    s.reader->PageDown();
+    EXPECT_EQ(s.reader->PageNumber(), 2);
+    if (!c.reflowable) continue;
+
+    s.reader->SetReflow(true);
+    ASSERT_TRUE(s.reader->IsReflow());
+    ASSERT_NE(s.reader->ReflowBuffer(), nullptr);
+    EXPECT_EQ(s.reader->ContentWidth(), 240);
+    // The page's inked blocks, found in its ink and shown as words.
+    ASSERT_GT(s.Reflow().ItemCount(), 0);
+    for (const ReflowItem& item : s.Reflow().items) EXPECT_EQ(item.kind, kReflowInkWord);
+    const std::vector<uint8_t> screen = s.Screen();
+    EXPECT_NE(std::count(screen.begin(), screen.end(), 0), 0) << "ink on the screen";
+    // Paging goes through the page's screens to the next page, still reflowed.
+    ASSERT_TRUE(s.ToLastScreen());
+    s.reader->PageDown();
+    EXPECT_EQ(s.reader->PageNumber(), 3);
+    EXPECT_TRUE(s.reader->IsReflow());
+    EXPECT_EQ(s.Reflow().upMarker, 0);
+    // The mode is kept in the history and taken back when the book is opened again.
+    Session again(HistoryPath());
+    again.settings.reflow_style = c.style;
+    ASSERT_TRUE(again.Open(books().plain));
+    EXPECT_EQ(again.reader->PageNumber(), 3);
+    EXPECT_TRUE(again.reader->IsReflow());
+    EXPECT_EQ(again.view.reflow_pressed, true);
+  }
 }
 
 TEST_F(ReaderTest, ScaleListFollowsThePageResolution) {
@@ -695,6 +732,7 @@ TEST_F(ReaderTest, HandEditedRecordsAreTakenWithGuards) {
     int32_t page;
     int32_t dpi;
     bool reflow;
+    ReflowStyle style = ReflowStyle::kBook;
   };
   const Case cases[] = {
       {"book.djvu", books().book, "MaxPage 14 LookDPI 0 CurrentPage 99 Reflow 1", 1, 100, true},
@@ -702,14 +740,18 @@ TEST_F(ReaderTest, HandEditedRecordsAreTakenWithGuards) {
       {"book.djvu", books().book, "MaxPage 14 LookDPI 75 CurrentPage 13 Reflow 1", 14, 75, true},
       // Another page count: another document.
       {"book.djvu", books().book, "MaxPage 13 LookDPI 75 CurrentPage 4 Reflow 1", 1, 100, true},
-      // Reflow mode on a page without text could never be left again.
-      {"plain.djvu", books().plain, "MaxPage 3 LookDPI 150 CurrentPage 2 Reflow 1", 3, 150, false},
+      // Reflow mode on a page without text could never be left again in the plain style;
+      // the book style reflows it from its ink.
+      {"plain.djvu", books().plain, "MaxPage 3 LookDPI 150 CurrentPage 2 Reflow 1", 3, 150, false,
+       ReflowStyle::kPlain},
+      {"plain.djvu", books().plain, "MaxPage 3 LookDPI 150 CurrentPage 2 Reflow 1", 3, 150, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.values);
     ASSERT_TRUE(WriteFile(
         HistoryPath(), std::string("DjVuDoc {\n\tName {") + c.name + "}\n" + c.values + "\n}\n"));
     Session s(HistoryPath());
+    s.settings.reflow_style = c.style;
     ASSERT_TRUE(s.Open(c.path));
     EXPECT_EQ(s.reader->PageNumber(), c.page);
     EXPECT_EQ(s.reader->DisplayResolution(), c.dpi);

@@ -166,7 +166,7 @@ TEST_F(ViewerAppTest, BindingsFromTheSettingsFile) {
   EXPECT_EQ(viewer->GetReader().CurrentPage(), 2);
 }
 
-TEST_F(ViewerAppTest, ActionKeyTogglesReflowAndIsIgnoredWithoutText) {
+TEST_F(ViewerAppTest, ActionKeyTogglesReflowUnlessThePageCannotBeReflowed) {
   const AppBooks& books = GetAppBooks();
   {
     auto viewer = Start(books.text);
@@ -179,6 +179,22 @@ TEST_F(ViewerAppTest, ActionKeyTogglesReflowAndIsIgnoredWithoutText) {
     viewer->Key(kReturn);
     EXPECT_TRUE(viewer->GetReader().IsReflow());
   }
+  // A scan without text opens as pages; the book style (the default) reflows it from its
+  // ink when asked, the plain style cannot reflow it at all.
+  {
+    auto viewer = Start(books.plain);
+    EXPECT_FALSE(viewer->GetReader().IsReflow());
+    EXPECT_TRUE(viewer->Find("Reflow")->IsEnabled());
+    EXPECT_FALSE(viewer->Find("Reflow")->IsPressed());
+    viewer->Key(kReturn);
+    viewer->Char(kReturn);
+    EXPECT_TRUE(viewer->GetReader().IsReflow());
+    EXPECT_TRUE(viewer->Find("Reflow")->IsPressed());
+    EXPECT_NE(viewer->GetReader().ReflowBuffer(), nullptr);
+    viewer->Key(kReturn);
+    EXPECT_FALSE(viewer->GetReader().IsReflow());
+  }
+  folder_.WriteSettings("ReflowStyle plain\n");
   auto viewer = Start(books.plain);
   EXPECT_FALSE(viewer->Find("Reflow")->IsEnabled());
   viewer->Key(kReturn);
