@@ -73,4 +73,16 @@ void PresentColour(const PresentTarget& target, const uint8_t* source, int32_t s
   Present<3>(target, source, sw, sh, sx, sy, bottomUp, tone);
 }
 
+void InvertRect(const PresentTarget& target, int32_t x, int32_t y, int32_t width, int32_t height) {
+  if (target.pixels == nullptr || width <= 0 || height <= 0) return;
+  const int64_t left = std::max<int64_t>(x, target.left);
+  const int64_t top = std::max<int64_t>(y, target.top);
+  const int64_t right = std::min<int64_t>(static_cast<int64_t>(x) + width, target.right);
+  const int64_t bottom = std::min<int64_t>(static_cast<int64_t>(y) + height, target.bottom);
+  for (int64_t row = top; row < bottom; ++row) {
+    uint16_t* p = target.pixels + row * target.pitch;
+    for (int64_t column = left; column < right; ++column) p[column] ^= 0xFFFF;
+  }
+}
+
 }  // namespace quillet

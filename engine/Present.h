@@ -33,6 +33,10 @@ void PresentGray(const PresentTarget& target, const uint8_t* source, int32_t sw,
 void PresentColour(const PresentTarget& target, const uint8_t* source, int32_t sw, int32_t sh,
                    int32_t sx, int32_t sy, bool bottomUp, PageTone tone = PageTone::kDay);
 
+// Inverts every pixel of the rectangle (`x`, `y`, `width` x `height`, in target pixels) that
+// lies inside the view rectangle: each channel c becomes its maximum minus c.
+void InvertRect(const PresentTarget& target, int32_t x, int32_t y, int32_t width, int32_t height);
+
 // RGB565 of an 8-bit colour: red / 8 in bits 15-11, green / 4 in bits 10-5, blue / 8 in 4-0.
 constexpr uint16_t Rgb565(uint8_t r, uint8_t g, uint8_t b) {
   return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));

@@ -35,7 +35,8 @@ void CopyInkRow(const uint8_t* src, uint8_t* dst, int32_t n) {
 std::unique_ptr<uint8_t[]> LayoutReflowItems(ReflowData& reflow, const uint8_t* ink, int32_t width,
                                              int32_t height, int32_t viewWidth, int32_t viewHeight,
                                              int32_t gapLimit, int32_t lineSpacing,
-                                             int32_t& usedWidth, int32_t& usedHeight) {
+                                             int32_t& usedWidth, int32_t& usedHeight,
+                                             std::vector<PlacedItem>* placed) {
   if (ink == nullptr || width <= 0 || height <= 0) return nullptr;
   const size_t stride = static_cast<size_t>(width);
   const size_t size = stride * static_cast<size_t>(height);
@@ -104,6 +105,16 @@ std::unique_ptr<uint8_t[]> LayoutReflowItems(ReflowData& reflow, const uint8_t* 
       CopyInkRow(src + firstColumn, dst + firstColumn, lastColumn - firstColumn + 1);
     }
     inkBottom = std::max(inkBottom, top + rows + 1);
+    if (placed != nullptr) {
+      PlacedItem p;
+      p.item = i;
+      p.x = x;
+      p.y = top;
+      p.width = std::max(lastColumn + 1, 0);
+      p.height = rows + 1;
+      p.baseline = top + rows;
+      placed->push_back(p);
+    }
 
     if (i + 1 < count) {
       const ReflowItem& next = reflow.items[i + 1];
@@ -182,7 +193,7 @@ void FitPreviousReflowScreen(ReflowData& reflow, int32_t viewWidth, int32_t view
 
 std::unique_ptr<uint8_t[]> LayoutReflow(PageImage& page, int32_t viewWidth, int32_t viewHeight,
                                         int32_t gapLimit, int32_t lineSpacing, int32_t& usedWidth,
-                                        int32_t& usedHeight) {
+                                        int32_t& usedHeight, std::vector<PlacedItem>* placed) {
   if (!page.reflow || !page.text || page.ink.empty() || page.width <= 0 || page.height <= 0)
     return nullptr;
   if (page.ink.size() < static_cast<size_t>(page.width) * static_cast<size_t>(page.height))
@@ -194,7 +205,7 @@ std::unique_ptr<uint8_t[]> LayoutReflow(PageImage& page, int32_t viewWidth, int3
     reflow.markerStyle = ReflowStyle::kPlain;
   }
   return LayoutReflowItems(*page.reflow, page.ink.data(), page.width, page.height, viewWidth,
-                           viewHeight, gapLimit, lineSpacing, usedWidth, usedHeight);
+                           viewHeight, gapLimit, lineSpacing, usedWidth, usedHeight, placed);
 }
 
 void FitPreviousScreen(PageImage& page, int32_t viewWidth, int32_t viewHeight, int32_t gapLimit,
@@ -225,7 +236,7 @@ ReflowScreen LayoutReflowScreen(PageImage& page, ReflowStyle style, int32_t view
   if (!page.reflow) return screen;
   if (style == ReflowStyle::kPlain) {
     screen.pixels = LayoutReflow(page, viewWidth, viewHeight, kReflowGapLimit, kReflowLineSpacing,
-                                 screen.usedWidth, screen.usedHeight);
+                                 screen.usedWidth, screen.usedHeight, placed);
     if (screen.pixels) {
       screen.stride = page.width;
       screen.rows = page.height;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/BookLayout.h"
 #include "engine/ReflowData.h"
@@ -20,11 +21,13 @@ inline constexpr int32_t kReflowLineSpacing = 5;  // added below every line and 
 // owned by the caller, or null when there is no ink or the buffer cannot be allocated (the
 // markers then stay as they were). `usedWidth` and `usedHeight` receive the size the screen
 // uses, at least the view's height and min(view width, width). Nothing is written outside the
-// buffer, and every placed item is copied whole.
+// buffer, and every placed item is copied whole. `placed`, when given, receives every item
+// placed (the columns and rows it covers in the buffer).
 std::unique_ptr<uint8_t[]> LayoutReflowItems(ReflowData& reflow, const uint8_t* ink, int32_t width,
                                              int32_t height, int32_t viewWidth, int32_t viewHeight,
                                              int32_t gapLimit, int32_t lineSpacing,
-                                             int32_t& usedWidth, int32_t& usedHeight);
+                                             int32_t& usedWidth, int32_t& usedHeight,
+                                             std::vector<PlacedItem>* placed = nullptr);
 
 // Works backwards from the up marker and sets it to the first item of the previous screen
 // of `viewWidth` x `viewHeight` pixels; the down marker takes the old up marker (the item
@@ -38,7 +41,8 @@ void FitPreviousReflowScreen(ReflowData& reflow, int32_t viewWidth, int32_t view
 // allocated. The buffer is the page's width x height bytes, owned by the caller.
 std::unique_ptr<uint8_t[]> LayoutReflow(PageImage& page, int32_t viewWidth, int32_t viewHeight,
                                         int32_t gapLimit, int32_t lineSpacing, int32_t& usedWidth,
-                                        int32_t& usedHeight);
+                                        int32_t& usedHeight,
+                                        std::vector<PlacedItem>* placed = nullptr);
 
 // FitPreviousReflowScreen on the page's items; nothing for a page without reflow fields.
 void FitPreviousScreen(PageImage& page, int32_t viewWidth, int32_t viewHeight, int32_t gapLimit,
@@ -55,8 +59,8 @@ struct ReflowScreen {
 
 // The next screen of a page in `style`, from the up marker on, with the viewer's constants in
 // the plain style; the page is (re)analysed first when it was not analysed in that style.
-// Markers set under the other style start the page at its first item. `placed`, in the book
-// style, receives every item placed.
+// Markers set under the other style start the page at its first item. `placed` receives every
+// item placed, in screen pixels.
 ReflowScreen LayoutReflowScreen(PageImage& page, ReflowStyle style, int32_t viewWidth,
                                 int32_t viewHeight, std::vector<PlacedItem>* placed = nullptr);
 

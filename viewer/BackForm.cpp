@@ -192,6 +192,18 @@ void BackForm::Repaint() {
   InvalidateRect(Rect(area_.left, area_.top, area_.Width(), area_.Height()));
 }
 
+void BackForm::RepaintContent(int32_t x, int32_t y, int32_t width, int32_t height) {
+  const int64_t left = std::max<int64_t>(
+      area_.left + static_cast<int64_t>(x) - (hscroll_ ? hscroll_->Position() : 0), area_.left);
+  const int64_t top = std::max<int64_t>(
+      area_.top + static_cast<int64_t>(y) - (vscroll_ ? vscroll_->Position() : 0), area_.top);
+  const int64_t right = std::min<int64_t>(left + width, area_.right);
+  const int64_t bottom = std::min<int64_t>(top + height, area_.bottom);
+  if (right <= left || bottom <= top) return;
+  InvalidateRect(Rect(static_cast<int32_t>(left), static_cast<int32_t>(top),
+                      static_cast<int32_t>(right - left), static_cast<int32_t>(bottom - top)));
+}
+
 void BackForm::ShowPageNumber() {
   if (!page_edit_ || !reader_ || NumberPadShown()) return;
   char text[16];
@@ -290,6 +302,11 @@ void BackForm::Draw() {
     surface->SetFillColor(Color(0, 0, 0));
     surface->FillRect(Rect(part.left, part.top, part.right - part.left, part.bottom - part.top));
   }
+  // A marked search hit: inverted over what was just drawn.
+  const int32_t originX = area_.left - (hscroll_ ? hscroll_->Position() : 0);
+  const int32_t originY = area_.top - (vscroll_ ? vscroll_->Position() : 0);
+  for (const ContentRect& r : reader_->MarkRects())
+    InvertRect(target, originX + r.x, originY + r.y, r.width, r.height);
   if (ViewerApplication* app = ViewerApplication::Instance())
     app->MarkActivity("Paint", ActivityMode::kOther);
 }

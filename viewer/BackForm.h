@@ -97,6 +97,7 @@ class BackForm : public Form, public ReaderView {
   void UpdatePageArea() override;
   void UpdateScrollBars() override;
   void Repaint() override;
+  void RepaintContent(int32_t x, int32_t y, int32_t width, int32_t height) override;
   ScrollBarState ScrollBar(ScrollAxis axis) const override;
   void SetScrollPosition(ScrollAxis axis, int32_t position) override;
   void ResetScrollBars() override;

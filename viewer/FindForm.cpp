@@ -1,5 +1,6 @@
 #include "viewer/FindForm.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -8,6 +9,7 @@
 #include "toolkit/widgets/ProgressBar.h"
 #include "toolkit/widgets/WidgetSupport.h"
 #include "toolkit/windows/Timer.h"
+#include "viewer/BackForm.h"
 #include "viewer/Reader.h"
 #include "viewer/ViewerApplication.h"
 
@@ -75,6 +77,7 @@ void FindForm::Find(SearchDirection direction) {
       search_->state() != TextSearch::State::kEmpty) {
     search_->Continue(direction);
   } else {
+    reader->ClearMark();
     search_ = std::make_unique<TextSearch>(*document, query, reader->CurrentPage(), direction);
     document_ = document;
     query_ = query;
@@ -124,7 +127,12 @@ void FindForm::Work() {
   if (state == TextSearch::State::kFound) {
     const int32_t page = search_->hit().page;
     SetStatus("Page " + std::to_string(page + 1) + (search_->wrapped() ? " (wrapped)" : ""));
-    if (page != reader->CurrentPage()) reader->GoToPage(page, true);
+    // The hit is shown above the form where the page area leaves room for it.
+    int32_t covered = 0;
+    ViewerApplication* app = ViewerApplication::Instance();
+    if (BackForm* form = app ? app->MainForm() : nullptr; form && IsOpen())
+      covered = std::max(form->Area().bottom - GetScreenRect().origin.y, 0);
+    reader->ShowHit(search_->hit(), covered);
   } else if (state == TextSearch::State::kNotFound) {
     SetStatus(search_->hit().page >= 0 ? "No more matches" : "Not found");
   }

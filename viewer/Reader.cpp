@@ -6,6 +6,7 @@
 
 #include "engine/InkRows.h"
 #include "engine/ReflowAnalysis.h"
+#include "engine/ReflowItem.h"
 #include "engine/ReflowLayout.h"
 #include "viewer/History.h"
 #include "viewer/LinePaging.h"
@@ -46,6 +47,7 @@ Reader::~Reader() {
 bool Reader::Open(const char* path, const char* name) {
   current_page_ = 0;
   visited_.Clear();
+  mark_ = SearchHit{};
   reflow_buffer_.reset();
   reflow_width_ = reflow_height_ = 0;
   file_name_.ReleaseBuffer();
@@ -111,12 +113,13 @@ PageImage* Reader::Fetch(int32_t page, bool colour) {
 void Reader::LayOut() {
   reflow_buffer_.reset();
   reflow_width_ = reflow_height_ = reflow_stride_ = reflow_rows_ = 0;
+  placed_.clear();
   if (page_ == nullptr) {
     page_width_ = page_height_ = 0;
     return;
   }
   ReflowScreen screen =
-      LayoutReflowScreen(*page_, Style(), view_.PageAreaWidth(), view_.PageAreaHeight());
+      LayoutReflowScreen(*page_, Style(), view_.PageAreaWidth(), view_.PageAreaHeight(), &placed_);
   reflow_buffer_ = std::move(screen.pixels);
   if (reflow_buffer_) {
     reflow_width_ = screen.usedWidth;
@@ -183,6 +186,7 @@ void Reader::GoToPage(int32_t n, bool withHistory) {
   // A page that could not be decoded (null page) is still a place in the book: paging
   // goes on from it.
   if (!document_ || n < 0 || n >= PageCount()) return;
+  mark_ = SearchHit{};  // the whole page area is painted again
   ScrollToStart();
   current_page_ = n;
   Reload(-1, -1, withHistory, true);
@@ -224,6 +228,7 @@ bool Reader::LineStep(bool down) {
 
 void Reader::PageDown() {
   if (!document_) return;
+  ClearMark();
   if (!reflow_) {
     if (!LineStep(true)) NextPage();
     return;
@@ -247,6 +252,7 @@ void Reader::PageDown() {
 
 void Reader::PageUp() {
   if (!document_) return;
+  ClearMark();
   if (!reflow_) {
     if (LineStep(false)) return;
     if (current_page_ == 0) return;
@@ -297,10 +303,16 @@ void Reader::PrefetchNext() {
 }
 
 void Reader::SetReflow(bool on) {
+  // A hit marked on the page is shown again in the other mode.
+  const bool marked = page_ != nullptr && mark_.page == current_page_;
   if (on) {
     reflow_ = true;
     view_.UpdatePageArea();
     view_.ResetScrollBars();
+    if (marked) {
+      LayOutMarkedScreen();
+      SaveToHistory();
+    }
   } else {
     reflow_ = false;
     view_.UpdateScrollBars();
@@ -308,7 +320,199 @@ void Reader::SetReflow(bool on) {
     ScrollTo(ScrollAxis::kVertical, ReflowStartY());
   }
   view_.UpdateScrollBars();
+  if (marked) ScrollMarkIntoView();
   view_.Repaint();
+}
+
+// --- The marked search hit ------------------------------------------------------------------
+
+namespace {
+
+// Room kept between a mark scrolled into view and the edge of the view, in pixels.
+constexpr int32_t kMarkMargin = 8;
+
+// The position of a bar that brings [from, to) into its view with the margin, or the
+// position it has when that part is already in view. A part larger than the view shows
+// its start.
+int32_t PositionShowing(const ScrollBarState& bar, int32_t from, int32_t to) {
+  const int32_t view = bar.page;
+  if (from >= bar.position && to <= bar.position + view) return bar.position;
+  if (to - from + 2 * kMarkMargin > view || from < bar.position) return from - kMarkMargin;
+  return to + kMarkMargin - view;
+}
+
+}  // namespace
+
+std::vector<SearchBox> Reader::MarkBoxes() const {
+  std::vector<SearchBox> boxes;
+  if (page_ == nullptr || mark_.page != current_page_) return boxes;
+  const int32_t lastColumn = page_->width - 1;
+  const int32_t lastRow = page_->height - 1;
+  for (const SearchBox& box : mark_.boxes) {
+    SearchBox b = ToRendering(box, *page_);
+    // Inclusive columns and rows inside the ink buffer, as the reflow items are.
+    const int32_t x0 = std::min(b.x_min, b.x_max);
+    const int32_t x1 = std::max(b.x_min, b.x_max);
+    const int32_t y0 = std::min(b.y_min, b.y_max);
+    const int32_t y1 = std::max(b.y_min, b.y_max);
+    if (x1 < 0 || y1 < 0 || x0 > lastColumn || y0 > lastRow) continue;
+    b.x_min = std::max(x0, 0);
+    b.x_max = std::min(x1, lastColumn);
+    b.y_min = std::max(y0, 0);
+    b.y_max = std::min(y1, lastRow);
+    boxes.push_back(b);
+  }
+  return boxes;
+}
+
+bool Reader::IsMarkedItem(int32_t i, const std::vector<SearchBox>& boxes) const {
+  if (page_ == nullptr || !page_->reflow || i < 0 || i >= ItemCount()) return false;
+  const ReflowItem& item = page_->reflow->items[static_cast<size_t>(i)];
+  if (item.kind != kReflowWord && item.kind != kReflowInkWord) return false;
+  // A word cut at its ink lies inside its box; a neighbour only touches it.
+  const int32_t cx = item.x0 + (item.x1 - item.x0) / 2;
+  const int32_t cy = item.y0 + (item.y1 - item.y0) / 2;
+  for (const SearchBox& b : boxes)
+    if (cx >= b.x_min && cx <= b.x_max && cy >= b.y_min && cy <= b.y_max) return true;
+  return false;
+}
+
+std::vector<ContentRect> Reader::MarkRects() const {
+  std::vector<ContentRect> rects;
+  const std::vector<SearchBox> boxes = MarkBoxes();
+  if (boxes.empty()) return rects;
+  if (reflow_) {
+    if (!reflow_buffer_) return rects;
+    for (const PlacedItem& p : placed_)
+      if (IsMarkedItem(p.item, boxes)) rects.push_back({p.x, p.y, p.width, p.height});
+    return rects;
+  }
+  // The colour buffer may have another size than the ink buffer the boxes are in.
+  const bool colour =
+      view_.IsColourMode() && !page_->colour.empty() && page_->width > 0 && page_->height > 0;
+  for (const SearchBox& b : boxes) {
+    ContentRect r{b.x_min, page_->height - 1 - b.y_max, b.x_max - b.x_min + 1,
+                  b.y_max - b.y_min + 1};
+    if (colour) {
+      const int64_t x0 = static_cast<int64_t>(r.x) * page_->colourWidth / page_->width;
+      const int64_t y0 = static_cast<int64_t>(r.y) * page_->colourHeight / page_->height;
+      const int64_t x1 =
+          (static_cast<int64_t>(r.x + r.width) * page_->colourWidth + page_->width - 1) /
+          page_->width;
+      const int64_t y1 =
+          (static_cast<int64_t>(r.y + r.height) * page_->colourHeight + page_->height - 1) /
+          page_->height;
+      r = ContentRect{static_cast<int32_t>(x0), static_cast<int32_t>(y0),
+                      static_cast<int32_t>(x1 - x0), static_cast<int32_t>(y1 - y0)};
+    }
+    rects.push_back(r);
+  }
+  return rects;
+}
+
+void Reader::LayOutMarkedScreen() {
+  if (page_ == nullptr || !page_->reflow) return;
+  const std::vector<SearchBox> boxes = MarkBoxes();
+  int32_t target = -1;
+  for (int32_t i = 0; i < ItemCount() && target < 0; ++i)
+    if (IsMarkedItem(i, boxes)) target = i;
+  // The screens as paging forward from the page's first item makes them; every screen
+  // places at least one item, so this ends.
+  SetMarkers(-1, -1, Style());
+  LayOut();
+  while (target >= 0 && reflow_buffer_ && DownMarker() <= target && DownMarker() < ItemCount() &&
+         DownMarker() > UpMarker()) {
+    page_->reflow->upMarker = page_->reflow->downMarker;
+    LayOut();
+  }
+}
+
+bool Reader::ScrollMarkIntoView(int32_t coveredRows) {
+  const std::vector<ContentRect> rects = MarkRects();
+  if (rects.empty()) return false;
+  int32_t left = rects[0].x;
+  int32_t top = rects[0].y;
+  int32_t right = rects[0].x + rects[0].width;
+  int32_t bottom = rects[0].y + rects[0].height;
+  for (const ContentRect& r : rects) {
+    left = std::min(left, r.x);
+    top = std::min(top, r.y);
+    right = std::max(right, r.x + r.width);
+    bottom = std::max(bottom, r.y + r.height);
+  }
+  // A hit over two lines far apart shows its first word.
+  const ContentRect& first = rects[0];
+  if (bottom - top > view_.ScrollBar(ScrollAxis::kVertical).page) {
+    top = first.y;
+    bottom = first.y + first.height;
+  }
+  if (right - left > view_.ScrollBar(ScrollAxis::kHorizontal).page) {
+    left = first.x;
+    right = first.x + first.width;
+  }
+  bool moved = false;
+  for (const ScrollAxis axis : {ScrollAxis::kHorizontal, ScrollAxis::kVertical}) {
+    ScrollBarState bar = view_.ScrollBar(axis);
+    const int32_t start = bar.position;
+    const int32_t open = bar.page - std::max(coveredRows, 0);
+    if (axis == ScrollAxis::kVertical && open >= bottom - top + 2 * kMarkMargin) bar.page = open;
+    const int32_t position = axis == ScrollAxis::kHorizontal ? PositionShowing(bar, left, right)
+                                                             : PositionShowing(bar, top, bottom);
+    if (position == start) continue;
+    ScrollTo(axis, position);
+    moved = moved || view_.ScrollBar(axis).position != start;
+  }
+  return moved;
+}
+
+void Reader::RepaintMark() {
+  for (const ContentRect& r : MarkRects()) view_.RepaintContent(r.x, r.y, r.width, r.height);
+}
+
+void Reader::ClearMark() {
+  if (mark_.page < 0) return;
+  RepaintMark();
+  mark_ = SearchHit{};
+}
+
+void Reader::DropMarkOutOfView() {
+  const std::vector<ContentRect> rects = MarkRects();
+  if (rects.empty()) return;
+  const ScrollBarState h = view_.ScrollBar(ScrollAxis::kHorizontal);
+  const ScrollBarState v = view_.ScrollBar(ScrollAxis::kVertical);
+  for (const ContentRect& r : rects) {
+    const bool inX = r.x < h.position + h.page && r.x + r.width > h.position;
+    const bool inY = r.y < v.position + v.page && r.y + r.height > v.position;
+    if (inX && inY) return;
+  }
+  mark_ = SearchHit{};  // nothing of it is in view: nothing to paint again
+}
+
+void Reader::ShowHit(const SearchHit& hit, int32_t coveredRows) {
+  if (!document_ || hit.page < 0 || hit.page >= PageCount()) return;
+  ClearMark();
+  bool moved = false;
+  if (hit.page != current_page_) {
+    GoToPage(hit.page, true);
+    moved = true;
+  }
+  mark_ = hit;
+  if (page_ == nullptr) return;
+  if (reflow_) {
+    const int32_t up = UpMarker();
+    LayOutMarkedScreen();
+    if (UpMarker() != up) {
+      SaveToHistory();
+      view_.UpdateScrollBars();
+      ScrollToStart();
+      moved = true;
+    }
+  }
+  if (ScrollMarkIntoView(coveredRows)) moved = true;
+  if (moved)
+    view_.Repaint();
+  else
+    RepaintMark();
 }
 
 void Reader::RestorePlace(int32_t displayDpi, int32_t page, bool reflow, int32_t upMarker,
@@ -417,6 +621,7 @@ ScrollOutcome Reader::ScrollStep(ScrollDirection direction) {
       }
       break;
   }
+  DropMarkOutOfView();
   view_.Repaint();
   return ScrollOutcome::kMoved;
 }
@@ -436,6 +641,7 @@ ScrollOutcome Reader::JumpStep(ScrollDirection direction) {
       if (position >= end) return ScrollOutcome::kPressPageDown;
       ScrollTo(axis, position > bar.range - height - 3 ? end : position + height);
     }
+    DropMarkOutOfView();
     view_.Repaint();
     return ScrollOutcome::kMoved;
   }
@@ -461,6 +667,7 @@ ScrollOutcome Reader::JumpStep(ScrollDirection direction) {
     else
       ScrollTo(axis, a);
   }
+  DropMarkOutOfView();
   view_.Repaint();
   return ScrollOutcome::kMoved;
 }
@@ -474,6 +681,7 @@ void Reader::SetJumpMark(JumpSide side, int32_t tapX) {
     right_jump_mark_ = mark;
     ScrollTo(ScrollAxis::kHorizontal, mark - view_.PageAreaWidth());
   }
+  DropMarkOutOfView();
   view_.Repaint();
 }
 
@@ -485,6 +693,7 @@ void Reader::ClearJumpMark(JumpSide side) {
     right_jump_mark_ = -1;
     ScrollTo(ScrollAxis::kHorizontal, ScrollEnd(ScrollAxis::kHorizontal));
   }
+  DropMarkOutOfView();
   view_.Repaint();
 }
 

@@ -7,9 +7,11 @@
 #include <memory>
 #include <vector>
 
+#include "engine/BookLayout.h"
 #include "engine/Document.h"
 #include "engine/PageImage.h"
 #include "engine/ReflowData.h"
+#include "engine/TextSearch.h"
 #include "toolkit/runtime/String.h"
 #include "viewer/PageHistory.h"
 #include "viewer/ReaderView.h"
@@ -21,6 +23,15 @@ class Settings;
 
 // One line step of the scroll commands, in pixels.
 inline constexpr int32_t kScrollLineStep = 4;
+
+// A part of the content shown (page pixels in page mode, reflowed-screen pixels in reflow mode;
+// rows from the top).
+struct ContentRect {
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+};
 
 enum class ScrollDirection { kUp, kDown, kLeft, kRight };
 enum class JumpSide { kLeft, kRight };
@@ -123,6 +134,22 @@ class Reader {
   void RestorePlace(int32_t displayDpi, int32_t page, bool reflow, int32_t upMarker,
                     int32_t downMarker, ReflowStyle markerStyle);
 
+  // Marks a search hit: goes to its page (with page history) and shows the hit there, in
+  // page mode scrolled into view, in reflow mode on the screen that holds its first word.
+  // The mark stays until the reader pages, scrolls it out of view, goes to another page or
+  // another hit is marked; a change of mode shows it in the other mode. `coveredRows` rows
+  // at the bottom of the page area are hidden under a form: the hit is brought above them
+  // when the rest of the view can hold it.
+  void ShowHit(const SearchHit& hit, int32_t coveredRows = 0);
+  // Takes the mark away (its area is painted again).
+  void ClearMark();
+  // The hit marked (page -1: none).
+  const SearchHit& Mark() const { return mark_; }
+  // Where the mark lies in the content shown (ContentWidth x ContentHeight): the hit's word
+  // boxes in page mode, the placed words they hold in reflow mode; empty without a mark on
+  // the page or screen shown.
+  std::vector<ContentRect> MarkRects() const;
+
   bool IsReflow() const { return reflow_; }
   // Whether the page shown can be reflowed: it has a text layer, or the style is the book
   // style, which finds the words of a page without one in its ink.
@@ -168,6 +195,19 @@ class Reader {
   int32_t UpMarker() const;
   int32_t DownMarker() const;
   int32_t ItemCount() const;
+  // Whether item i of the page's reflow items is a word the marked hit covers.
+  bool IsMarkedItem(int32_t i, const std::vector<SearchBox>& boxes) const;
+  // The marked hit's boxes in the page's ink-buffer pixels.
+  std::vector<SearchBox> MarkBoxes() const;
+  // Lays out, from the page's first screen on, the screen that holds the first marked word.
+  void LayOutMarkedScreen();
+  // Scrolls so that the mark is in view with a small margin, above coveredRows rows at the
+  // bottom of the view when it fits there; false when the view stays.
+  bool ScrollMarkIntoView(int32_t coveredRows = 0);
+  // Paints again what the mark covers.
+  void RepaintMark();
+  // Drops the mark once the view has moved so that none of it is in view.
+  void DropMarkOutOfView();
 
   ReaderView& view_;
   const Settings& settings_;
@@ -182,6 +222,8 @@ class Reader {
   String file_name_;
   String path_;
   std::unique_ptr<uint8_t[]> reflow_buffer_;
+  std::vector<PlacedItem> placed_;  // the items on the reflowed screen
+  SearchHit mark_;
   int32_t reflow_width_ = 0;
   int32_t reflow_height_ = 0;
   int32_t reflow_stride_ = 0;

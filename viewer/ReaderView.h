@@ -32,6 +32,9 @@ class ReaderView {
   virtual void UpdateScrollBars() = 0;
   // Invalidates the page area.
   virtual void Repaint() = 0;
+  // Invalidates the part of the page area that shows these content pixels (rows from the
+  // top of the content, at the bars' positions).
+  virtual void RepaintContent(int32_t x, int32_t y, int32_t width, int32_t height) = 0;
 
   virtual ScrollBarState ScrollBar(ScrollAxis axis) const = 0;
   // Moves a bar; the position is clamped to 0 .. range - page.

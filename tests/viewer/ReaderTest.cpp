@@ -12,6 +12,7 @@
 
 #include "engine/PageImage.h"
 #include "engine/ReflowItem.h"
+#include "engine/TextSearch.h"
 #include "tests/engine/EngineTestSupport.h"
 #include "tests/support/DjvuFixture.h"
 #include "tests/viewer/ViewerTestSupport.h"
@@ -56,6 +57,27 @@ PageSpec LinesPage(int lines, bool text, int dpi = 300, int scale = 1) {
   return page;
 }
 
+// Two lines of two words whose middle word is hyphenated across the line break, with ink
+// under every word.
+PageSpec HyphenPage() {
+  PageSpec page;
+  const char* words[2][2] = {{"one", "recur-"}, {"sion", "two"}};
+  std::vector<ZoneSpec> lines;
+  for (int l = 0; l < 2; ++l) {
+    std::vector<ZoneSpec> zones;
+    for (int w = 0; w < 2; ++w) {
+      const int left = 30 + 280 * w;
+      const int top = 700 - 60 * l;
+      const PageRect rect{left, top - 30, left + 200, top};
+      zones.push_back(ZoneSpec::leaf(ZoneKind::Word, rect, words[l][w]));
+      page.ink.push_back(rect);
+    }
+    lines.push_back(ZoneSpec::make(ZoneKind::Line, {}, std::move(zones)));
+  }
+  page.text = ZoneSpec::make(ZoneKind::Page, {}, std::move(lines));
+  return page;
+}
+
 // Documents made once for all tests.
 struct Books {
   TempDir dir;
@@ -65,6 +87,7 @@ struct Books {
   std::filesystem::path colour;  // 1 page with text, a background and coloured words
   std::filesystem::path small;   // 1 page with one line of text
   std::filesystem::path mixed;   // 3 pages: text, a page without text, text
+  std::filesystem::path hyphen;  // 1 page: "one recur-" / "sion two", the word split apart
   std::string error;
 
   Books() {
@@ -74,6 +97,7 @@ struct Books {
     colour = dir.file("colour.djvu");
     small = dir.file("small.djvu");
     mixed = dir.file("mixed.djvu");
+    hyphen = dir.file("hyphen.djvu");
     std::vector<PageSpec> pages;
     for (int p = 0; p < 14; ++p) pages.push_back(LinesPage(14 + p % 5, true));
     PageSpec colourPage = LinesPage(6, true);
@@ -87,6 +111,7 @@ struct Books {
         fixture::writePage(colour, colourPage),
         fixture::writePage(small, LinesPage(1, true)),
         fixture::writeBundled(mixed, {LinesPage(6, true), LinesPage(6, false), LinesPage(6, true)}),
+        fixture::writePage(hyphen, HyphenPage()),
     };
     for (const fixture::Status& s : steps)
       if (!s) error += s.message + "\n";
@@ -802,6 +827,218 @@ TEST_F(ReaderTest, SameNameWithAnotherPageCountIsAnotherDocument) {
 }
 
 // Corpus books.
+
+// --- A marked search hit --------------------------------------------------------------------
+
+// The first hit of query searching forwards from page 0 (page -1 when there is none).
+SearchHit FindHit(Document& document, const std::string& query) {
+  TextSearch search(document, query, 0, SearchDirection::kForward);
+  while (search.Step() == TextSearch::State::kRunning) {
+  }
+  return search.state() == TextSearch::State::kFound ? search.hit() : SearchHit{};
+}
+
+// Whether r lies wholly in the view the bars show.
+bool InView(const RecordingView& view, const ContentRect& r) {
+  const ScrollBarState h = view.ScrollBar(kH);
+  const ScrollBarState v = view.ScrollBar(kV);
+  return r.x >= h.position && r.x + r.width <= h.position + h.page && r.y >= v.position &&
+         r.y + r.height <= v.position + v.page;
+}
+
+TEST_F(ReaderTest, HitInPageModeIsTheWordBoxScrolledIntoView) {
+  struct Case {
+    const char* query;
+    int32_t dpi;
+    bool scrolls;  // the word lies outside the first view of the page
+  };
+  const Case cases[] = {
+      {"w0", 100, false},   // top left, in view at once
+      {"w55", 100, false},  // the whole page fits the view at 100 dpi
+      {"w55", 300, true},   // the last word, lower right of a page larger than the view
+      {"w40", 300, true},   // lower left: only the vertical bar moves
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.query) + " at " + std::to_string(c.dpi));
+    std::filesystem::remove(HistoryPath());
+    Session s(HistoryPath(), c.dpi);
+    ASSERT_TRUE(s.Open(books().book));
+    s.reader->SetReflow(false);
+    const SearchHit hit = FindHit(*s.reader->GetDocument(), c.query);
+    ASSERT_EQ(hit.page, 0);
+    ASSERT_EQ(hit.boxes.size(), 1u);
+    s.view.calls.clear();
+    s.reader->ShowHit(hit);
+    EXPECT_EQ(s.reader->PageNumber(), 1);
+    EXPECT_EQ(s.reader->Mark().page, 0);
+
+    // The word's box in the page as shown, rows counted from the top.
+    const SearchBox box = ToRendering(hit.boxes[0], *s.reader->Page());
+    const ContentRect expected{box.x_min, s.reader->PageHeight() - 1 - box.y_max,
+                               box.x_max - box.x_min + 1, box.y_max - box.y_min + 1};
+    const std::vector<ContentRect> rects = s.reader->MarkRects();
+    ASSERT_EQ(rects.size(), 1u);
+    EXPECT_EQ(rects[0].x, expected.x);
+    EXPECT_EQ(rects[0].y, expected.y);
+    EXPECT_EQ(rects[0].width, expected.width);
+    EXPECT_EQ(rects[0].height, expected.height);
+    // It is the word's ink: the page is inked under it and white in the gap beside it (the
+    // page is trimmed to its ink at its edges).
+    const PageImage& page = *s.reader->Page();
+    const auto inkAt = [&](int32_t x, int32_t top) {
+      return page.ink.data()[static_cast<size_t>(page.height - 1 - top) * page.width + x] != 0;
+    };
+    EXPECT_TRUE(inkAt(expected.x + expected.width / 2, expected.y + expected.height / 2));
+    const int32_t beside = expected.x >= 3 ? expected.x - 3 : expected.x + expected.width + 3;
+    EXPECT_FALSE(inkAt(beside, expected.y + expected.height / 2));
+
+    EXPECT_TRUE(InView(s.view, rects[0]));
+    const bool moved = s.view.Position(kH) != 0 || s.view.Position(kV) != 0;
+    EXPECT_EQ(moved, c.scrolls);
+    if (c.scrolls) {
+      // Moved just far enough: the mark keeps a small margin from the view's edge.
+      EXPECT_GE(s.view.Position(kV) + s.view.ScrollBar(kV).page, expected.y + expected.height);
+      EXPECT_LE(s.view.Position(kV) + s.view.ScrollBar(kV).page, expected.y + expected.height + 16);
+      EXPECT_GE(s.view.Count("Repaint"), 1);
+    } else {
+      // Nothing moved: only the mark's area is painted again.
+      EXPECT_EQ(s.view.Count("Repaint"), 0);
+      ASSERT_EQ(s.view.repainted.size(), 1u);
+      EXPECT_EQ(s.view.repainted[0].x, expected.x);
+      EXPECT_EQ(s.view.repainted[0].y, expected.y);
+    }
+    // The same hit again leaves the view where it is.
+    const int32_t h = s.view.Position(kH);
+    const int32_t v = s.view.Position(kV);
+    s.reader->ShowHit(hit);
+    EXPECT_EQ(s.view.Position(kH), h);
+    EXPECT_EQ(s.view.Position(kV), v);
+  }
+}
+
+TEST_F(ReaderTest, HitInReflowModeIsMarkedOnTheScreenThatHoldsIt) {
+  for (const ReflowStyle style : {ReflowStyle::kPlain, ReflowStyle::kBook}) {
+    SCOPED_TRACE(static_cast<int>(style));
+    std::filesystem::remove(HistoryPath());
+    Session s(HistoryPath(), 300);
+    s.settings.reflow_style = style;
+    ASSERT_TRUE(s.Open(books().book));
+    ASSERT_TRUE(s.reader->IsReflow());
+    // The screens of page 1 as paging makes them.
+    std::vector<int32_t> screens;
+    for (int i = 0; i < 100; ++i) {
+      screens.push_back(s.Reflow().upMarker);
+      if (s.Reflow().downMarker >= s.Reflow().ItemCount()) break;
+      s.reader->PageDown();
+    }
+    ASSERT_GT(screens.size(), 1u) << "the word must lie past the first screen";
+    s.reader->GoToPage(2, true);
+
+    const SearchHit hit = FindHit(*s.reader->GetDocument(), "w54");
+    ASSERT_EQ(hit.page, 0);
+    s.reader->ShowHit(hit);
+    EXPECT_EQ(s.reader->PageNumber(), 1);
+    EXPECT_TRUE(s.reader->IsReflow());
+    EXPECT_NE(s.Reflow().upMarker, 0);
+    EXPECT_NE(std::find(screens.begin(), screens.end(), s.Reflow().upMarker), screens.end())
+        << "one of the page's own screens";
+    const std::vector<ContentRect> rects = s.reader->MarkRects();
+    ASSERT_EQ(rects.size(), 1u);
+    const ContentRect& r = rects[0];
+    ASSERT_GE(r.x, 0);
+    ASSERT_GE(r.y, 0);
+    ASSERT_LE(r.x + r.width, s.reader->ReflowWidth());
+    ASSERT_LE(r.y + r.height, s.reader->ReflowRows());
+    EXPECT_TRUE(InView(s.view, r));
+    // The word's ink is where the mark is.
+    const uint8_t* screen = s.reader->ReflowBuffer();
+    const uint8_t middle =
+        screen[static_cast<size_t>(r.y + r.height / 2) * s.reader->ReflowStride() + r.x +
+               r.width / 2];
+    EXPECT_LT(middle, 128);
+    // The history keeps the screen shown.
+    HistoryList written;
+    ASSERT_EQ(written.ReadHistory(HistoryPath().c_str()), FileReadResult::kRead);
+    EXPECT_EQ(written.Records()[0]->up_marker, s.Reflow().upMarker);
+  }
+}
+
+TEST_F(ReaderTest, HitAcrossAHyphenatedLineBreakMarksBothParts) {
+  for (const bool reflow : {false, true}) {
+    for (const ReflowStyle style : {ReflowStyle::kPlain, ReflowStyle::kBook}) {
+      SCOPED_TRACE(std::string(reflow ? "reflow " : "page ") + std::to_string(int(style)));
+      std::filesystem::remove(HistoryPath());
+      Session s(HistoryPath());
+      s.settings.reflow_style = style;
+      ASSERT_TRUE(s.Open(books().hyphen));
+      s.reader->SetReflow(reflow);
+      const SearchHit hit = FindHit(*s.reader->GetDocument(), "recursion");
+      ASSERT_EQ(hit.boxes.size(), 2u);
+      s.reader->ShowHit(hit);
+      const std::vector<ContentRect> rects = s.reader->MarkRects();
+      ASSERT_EQ(rects.size(), 2u);
+      // "recur-" and "sion", not their neighbours: the first on the line above the second
+      // on the page; in reflow mode, set one after the other.
+      if (!reflow) {
+        EXPECT_LT(rects[0].y, rects[1].y);
+        EXPECT_GT(rects[0].x, rects[1].x);
+      } else {
+        EXPECT_TRUE(rects[0].y < rects[1].y || rects[0].x < rects[1].x);
+      }
+      for (const ContentRect& r : rects) EXPECT_TRUE(InView(s.view, r));
+    }
+  }
+}
+
+TEST_F(ReaderTest, MarkGoesWithPagingAndFarScrollsAndFollowsTheMode) {
+  Session s(HistoryPath(), 300);
+  ASSERT_TRUE(s.Open(books().book));
+  s.reader->SetReflow(false);
+  const SearchHit hit = FindHit(*s.reader->GetDocument(), "w55");
+  ASSERT_EQ(hit.page, 0);
+  s.reader->ShowHit(hit);
+  ASSERT_EQ(s.reader->MarkRects().size(), 1u);
+
+  // A line step keeps it in view; jumping a whole view up takes it out of view and away.
+  s.reader->ScrollStep(ScrollDirection::kUp);
+  EXPECT_EQ(s.reader->Mark().page, 0);
+  s.reader->JumpStep(ScrollDirection::kUp);
+  EXPECT_EQ(s.reader->Mark().page, -1);
+  EXPECT_TRUE(s.reader->MarkRects().empty());
+
+  // Reflow mode shows it on its screen, page mode again scrolled into view.
+  s.reader->ShowHit(hit);
+  s.reader->SetReflow(true);
+  ASSERT_EQ(s.reader->MarkRects().size(), 1u);
+  EXPECT_TRUE(InView(s.view, s.reader->MarkRects()[0]));
+  s.reader->SetReflow(false);
+  ASSERT_EQ(s.reader->MarkRects().size(), 1u);
+  EXPECT_TRUE(InView(s.view, s.reader->MarkRects()[0]));
+
+  // Paging, another page and taking it away each end it.
+  s.reader->PageDown();
+  EXPECT_EQ(s.reader->Mark().page, -1);
+  s.reader->ShowHit(hit);
+  s.reader->GoToPage(3, true);
+  EXPECT_EQ(s.reader->Mark().page, -1);
+  s.reader->ShowHit(hit);
+  EXPECT_EQ(s.reader->PageNumber(), 1);
+  s.view.calls.clear();
+  s.view.repainted.clear();
+  const ContentRect before = s.reader->MarkRects().at(0);
+  s.reader->ClearMark();
+  EXPECT_TRUE(s.reader->MarkRects().empty());
+  ASSERT_EQ(s.view.repainted.size(), 1u);
+  EXPECT_EQ(s.view.repainted[0].x, before.x);
+  EXPECT_EQ(s.view.repainted[0].y, before.y);
+  EXPECT_EQ(s.view.Count("Repaint"), 0);
+  // A hit outside the book is ignored.
+  SearchHit outside = hit;
+  outside.page = 99;
+  s.reader->ShowHit(outside);
+  EXPECT_EQ(s.reader->Mark().page, -1);
+  EXPECT_EQ(s.reader->PageNumber(), 1);
+}
 
 class ReaderCorpusTest : public testing::Test {
  protected:

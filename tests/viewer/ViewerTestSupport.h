@@ -28,6 +28,10 @@ class RecordingView : public ReaderView {
   void UpdatePageArea() override { calls.push_back("UpdatePageArea"); }
   void UpdateScrollBars() override;
   void Repaint() override { calls.push_back("Repaint"); }
+  void RepaintContent(int32_t x, int32_t y, int32_t width, int32_t height) override {
+    calls.push_back("RepaintContent");
+    repainted.push_back(ContentRect{x, y, width, height});
+  }
   ScrollBarState ScrollBar(ScrollAxis axis) const override { return Bar(axis); }
   void SetScrollPosition(ScrollAxis axis, int32_t position) override;
   void ResetScrollBars() override;
@@ -49,6 +53,7 @@ class RecordingView : public ReaderView {
   int32_t Count(const std::string& call) const;
 
   std::vector<std::string> calls;
+  std::vector<ContentRect> repainted;  // what RepaintContent was given
   bool colour = false;
   std::optional<bool> reflow_enabled;
   std::optional<bool> reflow_pressed;
