@@ -66,12 +66,13 @@ struct LayoutPage {
     return (it.x1 - it.x0 + 1) * (it.y1 - it.y0 + 1);
   }
 
-  Screen Layout(int32_t viewWidth, int32_t viewHeight) {
+  Screen Layout(int32_t viewWidth, int32_t viewHeight, std::vector<PlacedItem>* placed = nullptr) {
     Screen s;
     s.width = width;
     s.height = height;
-    s.pixels = LayoutReflowItems(reflow, ink.data(), width, height, viewWidth, viewHeight,
-                                 kReflowGapLimit, kReflowLineSpacing, s.usedWidth, s.usedHeight);
+    s.pixels =
+        LayoutReflowItems(reflow, ink.data(), width, height, viewWidth, viewHeight, kReflowGapLimit,
+                          kReflowLineSpacing, s.usedWidth, s.usedHeight, placed);
     return s;
   }
 };
@@ -297,12 +298,14 @@ LayoutPage MakeTextPage(unsigned seed, bool sameHeights) {
 }
 
 // Screen after screen from the first item: the screens' item ranges cover the page's items
-// once each, and every placed item shows on its screen.
+// once each, every placed item shows on its screen, and the placed records say where: each
+// record's box holds all of its item's pixels.
 void PageForward(LayoutPage& page, int32_t viewWidth, int32_t viewHeight) {
   page.reflow.upMarker = page.reflow.downMarker = -1;
   int32_t expectedStart = 0;
   for (int screen = 0; screen < 1000; ++screen) {
-    const Screen s = page.Layout(viewWidth, viewHeight);
+    std::vector<PlacedItem> placed;
+    const Screen s = page.Layout(viewWidth, viewHeight, &placed);
     ASSERT_TRUE(s.pixels);
     const int32_t up = page.reflow.upMarker;
     const int32_t down = page.reflow.downMarker;
@@ -318,6 +321,20 @@ void PageForward(LayoutPage& page, int32_t viewWidth, int32_t viewHeight) {
       auto it = shown.find(i + 1);
       ASSERT_NE(it, shown.end()) << "item " << i << " placed but not shown";
       EXPECT_EQ(it->second, page.PixelCount(i)) << "item " << i;
+    }
+    ASSERT_EQ(placed.size(), static_cast<size_t>(down - up));
+    for (size_t k = 0; k < placed.size(); ++k) {
+      const PlacedItem& p = placed[k];
+      ASSERT_EQ(p.item, up + static_cast<int32_t>(k));
+      ASSERT_GE(p.x, 0);
+      ASSERT_GE(p.y, 0);
+      ASSERT_LE(p.x + p.width, s.width);
+      ASSERT_LE(p.y + p.height, s.height);
+      int inside = 0;
+      for (int32_t row = p.y; row < p.y + p.height; ++row)
+        for (int32_t x = p.x; x < p.x + p.width; ++x) inside += s.At(x, row) == 255 - (p.item + 1);
+      EXPECT_EQ(inside, page.PixelCount(p.item)) << "item " << p.item;
+      EXPECT_EQ(p.width * p.height, page.PixelCount(p.item)) << "item " << p.item;
     }
     expectedStart = down;
     if (down >= page.reflow.ItemCount()) return;
