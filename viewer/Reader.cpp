@@ -416,11 +416,13 @@ void Reader::LayOutMarkedScreen() {
   int32_t target = -1;
   for (int32_t i = 0; i < ItemCount() && target < 0; ++i)
     if (IsMarkedItem(i, boxes)) target = i;
+  // No word of the hit among the items: the screen shown stays.
+  if (target < 0) return;
   // The screens as paging forward from the page's first item makes them; every screen
   // places at least one item, so this ends.
   SetMarkers(-1, -1, Style());
   LayOut();
-  while (target >= 0 && reflow_buffer_ && DownMarker() <= target && DownMarker() < ItemCount() &&
+  while (reflow_buffer_ && DownMarker() <= target && DownMarker() < ItemCount() &&
          DownMarker() > UpMarker()) {
     page_->reflow->upMarker = page_->reflow->downMarker;
     LayOut();
