@@ -54,11 +54,25 @@ void Frame::Place(Rect& available) {
 }
 
 void Frame::Layout(LayoutItem* from) {
-  layout_list_.Sort(&CompareLayoutItems);
-  int32_t index = from ? layout_list_.IndexOf(from) : 0;
-  if (index < 0) {
-    from = nullptr;
-    index = 0;
+  if (layout_hold_ > 0) {
+    layout_waiting_ = true;
+    return;
+  }
+  // Items are added one at a time and each addition lays out again, so the
+  // list is nearly always in order already: a linear check saves the sort.
+  for (uint16_t i = 1; i < layout_list_.Count(); ++i) {
+    if (CompareLayoutItems(layout_list_[static_cast<uint16_t>(i - 1)], layout_list_[i]) > 0) {
+      layout_list_.Sort(&CompareLayoutItems);
+      break;
+    }
+  }
+  // The item that asks is usually the one added last: look from the end.
+  int32_t index = 0;
+  if (from) {
+    index = layout_list_.Count();
+    while (index > 0 && layout_list_[static_cast<uint16_t>(index - 1)] != from) --index;
+    if (index == 0) from = nullptr;
+    else --index;
   }
   Rect start;
   if (from) {
@@ -225,8 +239,19 @@ void Frame::Paint(const Rect& rect) {
 }
 
 void Frame::Load(const DescriptionNode& node) {
+  ++layout_hold_;
   ApplyNode(&node);
+  --layout_hold_;
   children_.Compact();
+  if (layout_waiting_) {
+    layout_waiting_ = false;
+    // A parent that is loading too places this frame, and so lays it out,
+    // when its own description is done.
+    if (parent_ && parent_->layout_hold_ > 0)
+      parent_->layout_waiting_ = true;
+    else
+      Layout(nullptr);
+  }
   Realign();
 }
 

@@ -93,6 +93,11 @@ class Frame : public Window {
   PtrArray<Space> spaces_{true};
   PtrArray<LayoutItem> layout_list_{false};
   int32_t layout_cursor_ = -1;
+  // While the frame loads its description, every child added would lay out
+  // all the items after it again; passes asked for meanwhile wait for one
+  // pass at the end.
+  int16_t layout_hold_ = 0;
+  bool layout_waiting_ = false;
   Margins border_;
   Rect client_rect_;
   Point scroll_offset_;

@@ -316,6 +316,44 @@ TEST_F(BuildTest, SpacesTakeTheirThicknessFromTheirSide) {
   EXPECT_EQ(Child(form, "Fill")->WindowSize(), Size(235, 298));
 }
 
+// Frames hold their layout while their description loads and lay out once
+// at the end; every frame of a nested tree must still end up placed, also
+// those whose size comes from a parent that was itself still loading.
+TEST_F(BuildTest, NestedDescribedFramesAreAllLaidOut) {
+  Form* form = Build(
+      "Main: Form (0, 0, 240, 320) {\n"
+      "  Left: Frame (alLeft) {\n"
+      "    .Width (100);\n"
+      "    Head: Frame (alTop) {\n"
+      "      .NoClient; .Border (3);\n"
+      "      Icon: Frame (30, 40, alTop);\n"
+      "      Label: Frame (20, 10, alTop);\n"
+      "    }\n"
+      "    Body: Frame { Row: Frame (alBottom) { .Height (25); } Pad: Frame (10, 10, 50, 60); }\n"
+      "  }\n"
+      "  Space (7, alLeft);\n"
+      "  Right: Frame { Foot: Frame (alBottom) { .Height (50); } }\n"
+      "}\n");
+  ASSERT_NE(form, nullptr);
+  struct Expected {
+    const char* path;
+    Rect rect;  // in the form, position and size
+  };
+  const Expected cases[] = {
+      {"Left", Rect(0, 0, 100, 320)},          {"Left.Head", Rect(0, 0, 100, 56)},
+      {"Left.Head.Icon", Rect(3, 3, 94, 40)},  {"Left.Head.Label", Rect(3, 43, 94, 10)},
+      {"Left.Body", Rect(0, 56, 100, 264)},    {"Left.Body.Row", Rect(0, 295, 100, 25)},
+      {"Left.Body.Pad", Rect(10, 66, 50, 60)}, {"Right", Rect(107, 0, 133, 320)},
+      {"Right.Foot", Rect(107, 270, 133, 50)},
+  };
+  for (const Expected& c : cases) {
+    Window* w = Child(form, c.path);
+    ASSERT_NE(w, nullptr) << c.path;
+    EXPECT_EQ(w->FormPosition(), c.rect.origin) << c.path;
+    EXPECT_EQ(w->WindowSize(), c.rect.size) << c.path;
+  }
+}
+
 // Properties are read before children, so a connection can only reach
 // windows that exist at that point.
 TEST_F(BuildTest, ConnectWithOneOrTwoValues) {
