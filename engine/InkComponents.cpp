@@ -86,14 +86,26 @@ bool FindInkComponents(const uint8_t* ink, int32_t width, int32_t height, InkCom
   if (ink == nullptr || width <= 0 || height <= 0 || width > kMaxInkSide || height > kMaxInkSide)
     return false;
   try {
-    // Every run is a node of a union-find forest whose roots are always the oldest run of
-    // their tree, so every node's parent comes before it. A run joins every run of the row
-    // below it that it touches (columns that overlap or meet at a corner).
+    // Every run gets a label: the label of a run of the row below that it touches (columns
+    // that overlap or meet at a corner), or a new one. Labels that meet are joined in a
+    // union-find forest whose roots are always the oldest label of their set, and each label
+    // gathers the bounds of its runs as they come.
     const size_t rowRoom = static_cast<size_t>(width) / 2 + 1;
     // Buffers without zero filling; they grow when a row might not fit.
     size_t room = std::max<size_t>(static_cast<size_t>(height) * 16, 1024) + rowRoom;
     std::unique_ptr<InkRun[]> runBuffer(new InkRun[room]);
-    std::unique_ptr<int32_t[]> parentBuffer(new int32_t[room]);
+    std::unique_ptr<int32_t[]> labelBuffer(new int32_t[room]);
+    std::vector<int32_t> parent;       // of every label
+    std::vector<InkComponent> bounds;  // of the runs of every label (firstRun unused)
+    parent.reserve(room / 4);
+    bounds.reserve(room / 4);
+    auto root = [&parent](int32_t i) {
+      while (parent[i] != i) {
+        parent[i] = parent[parent[i]];
+        i = parent[i];
+      }
+      return i;
+    };
     size_t count = 0;
     size_t previousStart = 0;
     size_t previousEnd = 0;
@@ -101,80 +113,89 @@ bool FindInkComponents(const uint8_t* ink, int32_t width, int32_t height, InkCom
       if (room - count < rowRoom) {
         room *= 2;
         std::unique_ptr<InkRun[]> moreRuns(new InkRun[room]);
-        std::unique_ptr<int32_t[]> moreParents(new int32_t[room]);
+        std::unique_ptr<int32_t[]> moreLabels(new int32_t[room]);
         std::memcpy(moreRuns.get(), runBuffer.get(), count * sizeof(InkRun));
-        std::memcpy(moreParents.get(), parentBuffer.get(), count * sizeof(int32_t));
+        std::memcpy(moreLabels.get(), labelBuffer.get(), count * sizeof(int32_t));
         runBuffer = std::move(moreRuns);
-        parentBuffer = std::move(moreParents);
+        labelBuffer = std::move(moreLabels);
       }
       const size_t start = count;
       count += RowRuns(ink + static_cast<size_t>(y) * width, width, static_cast<int16_t>(y),
                        runBuffer.get() + start);
       const InkRun* r = runBuffer.get();
-      int32_t* up = parentBuffer.get();
+      int32_t* label = labelBuffer.get();
       size_t p = previousStart;
       for (size_t i = start; i < count; ++i) {
         const int32_t x0 = r[i].x0;
         const int32_t x1 = r[i].x1;
         while (p < previousEnd && r[p].x1 + 1 < x0) ++p;
-        int32_t own = static_cast<int32_t>(i);
+        int32_t own = -1;
         for (size_t q = p; q < previousEnd && r[q].x0 <= x1 + 1; ++q) {
-          int32_t root = static_cast<int32_t>(q);
-          while (up[root] != root) {
-            up[root] = up[up[root]];
-            root = up[root];
-          }
-          if (root == own) continue;
-          if (own == static_cast<int32_t>(i)) {
-            own = root;
-          } else if (root < own) {
-            up[own] = root;
-            own = root;
-          } else {
-            up[root] = own;
+          const int32_t other = label[q];
+          if (own < 0) {
+            own = other;
+          } else if (other != own) {
+            const int32_t a = root(own);
+            const int32_t b = root(other);
+            if (a < b)
+              parent[b] = a;
+            else if (b < a)
+              parent[a] = b;
           }
         }
-        up[i] = own;
+        if (own < 0) {
+          own = static_cast<int32_t>(parent.size());
+          parent.push_back(own);
+          bounds.push_back({x0, y, x1, y, 0, 0, 0});
+        }
+        label[i] = own;
+        InkComponent& b = bounds[own];
+        b.xMin = std::min(b.xMin, x0);
+        b.xMax = std::max(b.xMax, x1);
+        b.yMax = y;
+        b.pixels += x1 - x0 + 1;
+        ++b.runCount;
       }
       previousStart = start;
       previousEnd = count;
     }
 
-    // Components are numbered by their first run. Parents come first, so one pass from the
-    // front turns every node's entry into its component's number.
-    int32_t* number = parentBuffer.get();
-    const InkRun* r = runBuffer.get();
-    for (size_t i = 0; i < count; ++i) {
-      const InkRun& run = r[i];
-      const int32_t up = number[i];
-      int32_t n;
-      if (up == static_cast<int32_t>(i)) {
-        n = static_cast<int32_t>(out.components.size());
-        out.components.push_back({run.x0, run.y, run.x1, run.y, 0, 0, 0});
-      } else {
-        n = number[up];
+    // Components are numbered by their oldest label, which holds their first run. A label's
+    // parent is never younger than it, so one pass from the front numbers every label.
+    const size_t labels = parent.size();
+    std::vector<int32_t> number(labels);
+    out.components.reserve(labels);
+    for (size_t l = 0; l < labels; ++l) {
+      const int32_t up = parent[l];
+      if (up == static_cast<int32_t>(l)) {
+        number[l] = static_cast<int32_t>(out.components.size());
+        out.components.push_back(bounds[l]);
+        continue;
       }
-      number[i] = n;
+      const int32_t n = number[up];
+      number[l] = n;
       InkComponent& c = out.components[n];
-      c.xMin = std::min<int32_t>(c.xMin, run.x0);
-      c.xMax = std::max<int32_t>(c.xMax, run.x1);
-      c.yMax = run.y;
-      c.pixels += run.x1 - run.x0 + 1;
-      ++c.runCount;
+      const InkComponent& b = bounds[l];
+      c.xMin = std::min(c.xMin, b.xMin);
+      c.xMax = std::max(c.xMax, b.xMax);
+      c.yMin = std::min(c.yMin, b.yMin);
+      c.yMax = std::max(c.yMax, b.yMax);
+      c.pixels += b.pixels;
+      c.runCount += b.runCount;
     }
+    // The runs of each component together, in the order they were found.
+    std::vector<int32_t> fill(out.components.size());
     int32_t next = 0;
-    for (InkComponent& c : out.components) {
-      c.firstRun = next;
-      next += c.runCount;
-      c.runCount = 0;
+    for (size_t c = 0; c < out.components.size(); ++c) {
+      out.components[c].firstRun = next;
+      fill[c] = next;
+      next += out.components[c].runCount;
     }
     out.runs.resize(count);
     InkRun* sorted = out.runs.data();
-    InkComponent* comps = out.components.data();
-    for (size_t i = 0; i < count; ++i) {
-      InkComponent& c = comps[number[i]];
-      sorted[c.firstRun + c.runCount++] = r[i];
-    }
+    const InkRun* r = runBuffer.get();
+    const int32_t* label = labelBuffer.get();
+    for (size_t i = 0; i < count; ++i) sorted[fill[number[label[i]]]++] = r[i];
   } catch (const std::bad_alloc&) {
     out.components.clear();
     out.runs.clear();
