@@ -50,6 +50,26 @@ uint64_t InkBits(const uint8_t* p, int32_t n) {
   return bits;
 }
 
+// True when the 64 bytes at p are all zero (most of a page of text is paper).
+bool Blank64(const uint8_t* p) {
+#if defined(__SSE2__)
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+  const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+  const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48));
+  const __m128i any = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d));
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xffff;
+#else
+  uint64_t any = 0;
+  for (int32_t i = 0; i < 64; i += 8) {
+    uint64_t v;
+    std::memcpy(&v, p + i, 8);
+    any |= v;
+  }
+  return any == 0;
+#endif
+}
+
 // Writes the runs of one row to `out` (room for (width + 1) / 2 runs) and returns how many
 // there are. The row becomes bits 64 pixels at a time; the edges of the runs are the bits
 // that differ from their left neighbour.
@@ -60,7 +80,7 @@ int32_t RowRuns(const uint8_t* row, int32_t width, int16_t y, InkRun* out) {
   bool inside = false;
   for (int32_t base = 0; base < width; base += 64) {
     const int32_t n = std::min(64, width - base);
-    const uint64_t ink = InkBits(row + base, n);
+    const uint64_t ink = n == 64 && Blank64(row + base) ? 0 : InkBits(row + base, n);
     uint64_t edges = ink ^ ((ink << 1) | carry);
     carry = ink >> 63;
     while (edges != 0) {
