@@ -83,15 +83,25 @@ int32_t RowRuns(const uint8_t* row, int32_t width, int16_t y, InkRun* out) {
     const uint64_t ink = n == 64 && Blank64(row + base) ? 0 : InkBits(row + base, n);
     uint64_t edges = ink ^ ((ink << 1) | carry);
     carry = ink >> 63;
-    while (edges != 0) {
+    if (edges == 0) continue;
+    if (inside) {  // the first edge ends the run that came in from the left
       const int32_t x = base + std::countr_zero(edges);
       edges &= edges - 1;
-      if (inside) {
-        *o++ = {y, static_cast<int16_t>(start), static_cast<int16_t>(x - 1)};
-      } else {
-        start = x;
+      *o++ = {y, static_cast<int16_t>(start), static_cast<int16_t>(x - 1)};
+      inside = false;
+    }
+    // Edges come in pairs, start and end, but for a run that goes on into the next word.
+    while (edges != 0) {
+      const int32_t x0 = base + std::countr_zero(edges);
+      edges &= edges - 1;
+      if (edges == 0) {
+        start = x0;
+        inside = true;
+        break;
       }
-      inside = !inside;
+      const int32_t x1 = base + std::countr_zero(edges);
+      edges &= edges - 1;
+      *o++ = {y, static_cast<int16_t>(x0), static_cast<int16_t>(x1 - 1)};
     }
   }
   if (inside) *o++ = {y, static_cast<int16_t>(start), static_cast<int16_t>(width - 1)};
@@ -112,7 +122,7 @@ bool FindInkComponents(const uint8_t* ink, int32_t width, int32_t height, InkCom
     // gathers the bounds of its runs as they come.
     const size_t rowRoom = static_cast<size_t>(width) / 2 + 1;
     // Buffers without zero filling; they grow when a row might not fit.
-    size_t room = std::max<size_t>(static_cast<size_t>(height) * 16, 1024) + rowRoom;
+    size_t room = std::max<size_t>(static_cast<size_t>(height) * 32, 1024) + rowRoom;
     std::unique_ptr<InkRun[]> runBuffer(new InkRun[room]);
     std::unique_ptr<int32_t[]> labelBuffer(new int32_t[room]);
     std::vector<int32_t> parent;       // of every label
@@ -148,13 +158,15 @@ bool FindInkComponents(const uint8_t* ink, int32_t width, int32_t height, InkCom
       for (size_t i = start; i < count; ++i) {
         const int32_t x0 = r[i].x0;
         const int32_t x1 = r[i].x1;
+        // Runs of the row below that end left of this one's reach touch none of the rest.
         while (p < previousEnd && r[p].x1 + 1 < x0) ++p;
         int32_t own = -1;
-        for (size_t q = p; q < previousEnd && r[q].x0 <= x1 + 1; ++q) {
-          const int32_t other = label[q];
-          if (own < 0) {
-            own = other;
-          } else if (other != own) {
+        if (p < previousEnd && r[p].x0 <= x1 + 1) {
+          own = label[p];
+          size_t q = p + 1;
+          for (; q < previousEnd && r[q].x0 <= x1 + 1; ++q) {
+            const int32_t other = label[q];
+            if (other == own) continue;
             const int32_t a = root(own);
             const int32_t b = root(other);
             if (a < b)
@@ -162,6 +174,8 @@ bool FindInkComponents(const uint8_t* ink, int32_t width, int32_t height, InkCom
             else if (b < a)
               parent[a] = b;
           }
+          // The last run touched may reach on under the next run; those before it do not.
+          p = q - 1;
         }
         if (own < 0) {
           own = static_cast<int32_t>(parent.size());
@@ -291,53 +305,69 @@ void Bounds(InkComponent& c, const InkRun* runs, int32_t count) {
 bool SplitRules(InkComponents& ink, int32_t xHeight) {
   const int32_t xh = std::max(xHeight, 2);
   try {
+    // Buffers reused from component to component.
+    std::vector<InkRun> rule, rest, grouped;
+    std::vector<int32_t> labels, pieceStart, next;
+    std::vector<InkComponent> kept;  // bounds of the pieces that become components
+    std::vector<int32_t> keptPiece;  // their pieces
     const size_t original = ink.components.size();
     for (size_t c = 0; c < original; ++c) {
       const InkComponent comp = ink.components[c];
       // An underline (a line's height) or a sparse grid.
       const bool sparse = int64_t{comp.pixels} * 5 < int64_t{comp.Width()} * comp.Height();
       if (comp.Width() <= 8 * xh || (!sparse && comp.Height() > 3 * xh)) continue;
-      std::vector<InkRun> rule, rest;
+      rule.clear();
+      rest.clear();
       for (int32_t r = 0; r < comp.runCount; ++r) {
         const InkRun& run = ink.runs[comp.firstRun + r];
         (run.x1 - run.x0 + 1 > 3 * xh ? rule : rest).push_back(run);
       }
       if (rule.empty() || rest.empty()) continue;
-      std::vector<int32_t> labels;
       const int32_t count = LabelRuns(rest, labels);
-      std::vector<std::vector<InkRun>> pieces(static_cast<size_t>(count));
-      for (size_t r = 0; r < rest.size(); ++r) pieces[labels[r]].push_back(rest[r]);
-      std::vector<std::vector<InkRun>> kept;
-      for (std::vector<InkRun>& piece : pieces) {
+      // The runs of every piece together (piece p: grouped[pieceStart[p] .. pieceStart[p + 1])),
+      // in the order they come in `rest`.
+      pieceStart.assign(static_cast<size_t>(count) + 1, 0);
+      for (int32_t l : labels) ++pieceStart[l + 1];
+      for (int32_t p = 0; p < count; ++p) pieceStart[p + 1] += pieceStart[p];
+      grouped.resize(rest.size());
+      next.assign(pieceStart.begin(), pieceStart.end() - 1);
+      for (size_t r = 0; r < rest.size(); ++r) grouped[next[labels[r]]++] = rest[r];
+      kept.clear();
+      keptPiece.clear();
+      bool drawing = false;
+      for (int32_t p = 0; p < count; ++p) {
+        const InkRun* piece = grouped.data() + pieceStart[p];
+        const int32_t n = pieceStart[p + 1] - pieceStart[p];
         InkComponent b;
-        Bounds(b, piece.data(), static_cast<int32_t>(piece.size()));
+        Bounds(b, piece, n);
         // Thin upright pieces are the rule's own verticals (a table's columns).
         if (b.Width() <= 3 && b.Height() > xh) {
-          rule.insert(rule.end(), piece.begin(), piece.end());
+          rule.insert(rule.end(), piece, piece + n);
         } else {
-          kept.push_back(std::move(piece));
+          // A large shape among the pieces makes it a drawing, which stays whole.
+          drawing = drawing || b.Height() > 4 * xh || b.Width() > 15 * xh;
+          b.runCount = n;
+          kept.push_back(b);
+          keptPiece.push_back(p);
         }
       }
-      // A large shape among the pieces makes it a drawing, which stays whole.
-      const bool drawing = std::any_of(kept.begin(), kept.end(), [&](const auto& piece) {
-        InkComponent b;
-        Bounds(b, piece.data(), static_cast<int32_t>(piece.size()));
-        return b.Height() > 4 * xh || b.Width() > 15 * xh;
-      });
       if (kept.empty() || drawing) continue;
-      // Room first, so that a failure leaves this component as it was.
-      ink.runs.reserve(ink.runs.size() + rest.size());
-      ink.components.reserve(ink.components.size() + kept.size());
+      // Room first, so that a failure leaves this component as it was; it grows by half at
+      // least, since a map may split hundreds of components.
+      auto makeRoom = [](auto& v, size_t more) {
+        if (v.capacity() - v.size() < more) v.reserve(v.size() + std::max(more, v.size() / 2));
+      };
+      makeRoom(ink.runs, rest.size());
+      makeRoom(ink.components, kept.size());
       InkComponent& lines = ink.components[c];
       std::copy(rule.begin(), rule.end(), ink.runs.begin() + comp.firstRun);
       lines.runCount = static_cast<int32_t>(rule.size());
       Bounds(lines, rule.data(), lines.runCount);
-      for (const std::vector<InkRun>& piece : kept) {
-        InkComponent n;
+      for (size_t k = 0; k < kept.size(); ++k) {
+        InkComponent n = kept[k];
+        const InkRun* piece = grouped.data() + pieceStart[keptPiece[k]];
         n.firstRun = static_cast<int32_t>(ink.runs.size());
-        n.runCount = static_cast<int32_t>(piece.size());
-        ink.runs.insert(ink.runs.end(), piece.begin(), piece.end());
-        Bounds(n, piece.data(), n.runCount);
+        ink.runs.insert(ink.runs.end(), piece, piece + n.runCount);
         ink.components.push_back(n);
       }
     }
