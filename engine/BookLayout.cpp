@@ -12,6 +12,15 @@ namespace quillet {
 
 namespace {
 
+// dst[x] += weight * src[x] for x < n: the bulk of shrinking a picture, built for the
+// processor it runs on.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void AddWeighted(uint32_t* dst, const uint8_t* src, int32_t n, uint32_t weight) {
+  for (int32_t x = 0; x < n; ++x) dst[x] += weight * src[x];
+}
+
 // One item set on the line being built.
 struct Slot {
   int32_t item = 0;
@@ -290,7 +299,7 @@ void ScreenBuilder::Draw(const Slot& s, int32_t baselineRow) {
         if (weight == 0 || e < dy0 || e >= dy1) continue;
         const size_t row = static_cast<size_t>(e - dy0);
         uint32_t* dst = rows.data() + row * w + c0;
-        for (int32_t x = 0; x < n; ++x) dst[x] += weight * src[x];
+        AddWeighted(dst, src, n, weight);
         inkLeft[row] = std::min(inkLeft[row], c0);
         inkRight[row] = std::max(inkRight[row], c0 + n - 1);
       }
