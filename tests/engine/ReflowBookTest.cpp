@@ -16,6 +16,7 @@
 #include "engine/BookAnalysis.h"
 #include "engine/BookLayout.h"
 #include "engine/Document.h"
+#include "engine/InkWords.h"
 #include "engine/PageImage.h"
 #include "engine/ReflowAnalysis.h"
 #include "engine/ReflowLayout.h"
@@ -117,6 +118,40 @@ void ExpectPartition(const ReflowData& reflow) {
     missing += seen[i] == 0;
   }
   EXPECT_EQ(missing, book.specks);
+}
+
+// The weighted percentile behind x-heights and baselines, against sorting everything and
+// summing: short and long lists (the long ones are narrowed by selection), few distinct values
+// (ties whose weights straddle the target) and many, every percentile from 0 to 100.
+TEST(ReflowBook, WeightedPercentileIsThePassingValueInValueOrder) {
+  std::mt19937 random(7);
+  for (size_t n : {1u, 2u, 5u, 16u, 17u, 33u, 200u, 1000u}) {
+    for (int32_t distinct : {2, 7, 1000}) {
+      for (int32_t percent : {0, 1, 35, 50, 99, 100}) {
+        std::vector<std::pair<int32_t, int32_t>> values(n);
+        for (auto& v : values)
+          v = {static_cast<int32_t>(random() % distinct) - distinct / 3,
+               1 + static_cast<int32_t>(random() % 9)};
+        std::vector<std::pair<int32_t, int32_t>> sorted = values;
+        std::sort(sorted.begin(), sorted.end());
+        int64_t total = 0;
+        for (const auto& v : sorted) total += v.second;
+        int32_t expected = sorted.back().first;
+        int64_t sum = 0;
+        for (const auto& v : sorted) {
+          sum += v.second;
+          if (sum > total * percent / 100) {
+            expected = v.first;
+            break;
+          }
+        }
+        EXPECT_EQ(book::WeightedPercentile(values, percent), expected)
+            << n << " values, " << distinct << " distinct, " << percent << " %";
+      }
+    }
+  }
+  std::vector<std::pair<int32_t, int32_t>> none;
+  EXPECT_EQ(book::WeightedPercentile(none, 50), 0);
 }
 
 TEST(ReflowBook, LineWideBoxesAreSplitIntoTheirWords) {
