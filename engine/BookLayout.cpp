@@ -280,26 +280,35 @@ void ScreenBuilder::Draw(const Slot& s, int32_t baselineRow) {
   std::vector<uint32_t> rows(static_cast<size_t>(rowsShown) * w, 0);
   std::vector<int32_t> inkLeft(static_cast<size_t>(rowsShown), w);
   std::vector<int32_t> inkRight(static_cast<size_t>(rowsShown), -1);
-  const int64_t rowUnits = s.height;  // one page row
+  // For each row of the item (top first): the first screen row it reaches and how many of its
+  // s.height units lie there; the rest go to the next screen row.
+  const uint32_t rowUnits = static_cast<uint32_t>(s.height);
+  std::vector<int32_t> firstRow(static_cast<size_t>(h));
+  std::vector<uint32_t> inFirst(static_cast<size_t>(h));
+  for (int32_t j = 0; j < h; ++j) {
+    const int64_t from = int64_t{j} * rowUnits;  // the row's first unit
+    firstRow[j] = static_cast<int32_t>(from / h);
+    inFirst[j] =
+        static_cast<uint32_t>(std::min<int64_t>(int64_t{firstRow[j] + 1} * h - from, rowUnits));
+  }
   for (int32_t p = 0; p < b.pieceCount; ++p) {
     const InkComponent& k = book_.ink.components[book_.pieces[b.firstPiece + p]];
     for (int32_t q = 0; q < k.runCount; ++q) {
       const InkRun& run = book_.ink.runs[k.firstRun + q];
-      const int64_t from = int64_t{r.y1 - run.y} * rowUnits;  // the row's first unit
-      const int32_t first = static_cast<int32_t>(from / h);   // first screen row it reaches
-      // Units of the page row in its first screen row; the rest go to the next one.
-      const uint32_t inFirst =
-          static_cast<uint32_t>(std::min<int64_t>(int64_t{first + 1} * h - from, rowUnits));
-      const uint32_t inNext = static_cast<uint32_t>(rowUnits) - inFirst;
+      const int32_t j = r.y1 - run.y;
       const uint8_t* src = ink_ + static_cast<size_t>(run.y) * width_ + run.x0;
       const int32_t c0 = run.x0 - r.x0;
       const int32_t n = run.x1 - run.x0 + 1;
-      for (int32_t e = first, part = 0; part < 2; ++e, ++part) {
-        const uint32_t weight = part == 0 ? inFirst : inNext;
+      for (int32_t e = firstRow[j], part = 0; part < 2; ++e, ++part) {
+        const uint32_t weight = part == 0 ? inFirst[j] : rowUnits - inFirst[j];
         if (weight == 0 || e < dy0 || e >= dy1) continue;
         const size_t row = static_cast<size_t>(e - dy0);
         uint32_t* dst = rows.data() + row * w + c0;
-        AddWeighted(dst, src, n, weight);
+        if (n >= 16) {
+          AddWeighted(dst, src, n, weight);
+        } else {
+          for (int32_t x = 0; x < n; ++x) dst[x] += weight * src[x];
+        }
         inkLeft[row] = std::min(inkLeft[row], c0);
         inkRight[row] = std::max(inkRight[row], c0 + n - 1);
       }
