@@ -318,16 +318,40 @@ int32_t Percentile(std::vector<int32_t> values, int32_t percent) {
 
 int32_t WeightedPercentile(std::span<std::pair<int32_t, int32_t>> values, int32_t percent) {
   if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
   int64_t total = 0;
-  for (const auto& v : values) total += v.second;
-  const int64_t target = total * percent / 100;
-  int64_t sum = 0;
+  int32_t largest = values[0].first;
   for (const auto& v : values) {
-    sum += v.second;
-    if (sum > target) return v.first;
+    total += v.second;
+    largest = std::max(largest, v.first);
   }
-  return values.back().first;
+  const int64_t target = total * percent / 100;
+  // The value where the running weight passes the target in value order does not depend on
+  // how the weights of equal values are ordered, so a selection narrows down the range that
+  // holds it and only that range is sorted.
+  auto byValue = [](const auto& a, const auto& b) { return a.first < b.first; };
+  auto lo = values.begin();
+  auto hi = values.end();
+  int64_t before = 0;  // weight of the values that come before lo
+  while (hi - lo > 16) {
+    const auto mid = lo + (hi - lo) / 2;
+    std::nth_element(lo, mid, hi, byValue);
+    int64_t left = 0;
+    for (auto it = lo; it != mid; ++it) left += it->second;
+    if (before + left > target) {
+      hi = mid;
+    } else if (before + left + mid->second > target) {
+      return mid->first;
+    } else {
+      before += left + mid->second;
+      lo = mid + 1;
+    }
+  }
+  std::sort(lo, hi, byValue);
+  for (auto it = lo; it != hi; ++it) {
+    before += it->second;
+    if (before > target) return it->first;
+  }
+  return largest;
 }
 
 int32_t EstimateXHeight(const InkComponents& ink, std::span<const int32_t> comps,

@@ -1,17 +1,25 @@
 #include "engine/BookLayout.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
-
-#if defined(__SSE2__)
-#include <xmmintrin.h>
-#endif
+#include <type_traits>
 
 namespace quillet {
 
 namespace {
+
+// dst[x] += weight * src[x] for x < n: the bulk of shrinking a picture, built for the
+// processor it runs on.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void AddWeighted(uint32_t* dst, const uint8_t* src, int32_t n, uint32_t weight) {
+  for (int32_t x = 0; x < n; ++x) dst[x] += weight * src[x];
+}
 
 // One item set on the line being built.
 struct Slot {
@@ -86,6 +94,12 @@ class ScreenBuilder {
   }
 
   void Draw(const Slot& s, int32_t baselineRow);
+  // The columns of a shrunk item's screen rows (see Draw).
+  template <typename Sum>
+  void SumColumns(const std::vector<uint32_t>& rows, int32_t w, const std::vector<int32_t>& inkLeft,
+                  const std::vector<int32_t>& inkRight, const std::vector<int32_t>& firstColumn,
+                  const std::vector<uint32_t>& share, int32_t per, int32_t dx0, int32_t dx1,
+                  int32_t columnUnits, int32_t firstRow, int32_t x, double area);
   void DrawEndMark(int32_t row);
 
   const std::vector<ReflowItem>& items_;
@@ -103,7 +117,6 @@ class ScreenBuilder {
   int32_t availHeight_ = 0;
   int32_t lead_ = 1;
   int32_t pitch_ = 0;
-  std::vector<uint8_t> scratch_;
 };
 
 int32_t ScreenBuilder::Run(int32_t start) {
@@ -251,149 +264,149 @@ void ScreenBuilder::Draw(const Slot& s, int32_t baselineRow) {
     }
     return;
   }
-  // Shrunk: the item's ink at full size, then every screen pixel the mean of the page
-  // pixels it covers.
-  scratch_.assign(static_cast<size_t>(w) * h, 0);
-  std::vector<uint8_t> inked(static_cast<size_t>(h), 0);  // rows of scratch_ with ink
-  for (int32_t p = 0; p < b.pieceCount; ++p) {
-    const InkComponent& k = book_.ink.components[book_.pieces[b.firstPiece + p]];
-    for (int32_t q = 0; q < k.runCount; ++q) {
-      const InkRun& run = book_.ink.runs[k.firstRun + q];
-      const uint8_t* src = ink_ + static_cast<size_t>(run.y) * width_;
-      const int32_t row = r.y1 - run.y;
-      uint8_t* dst = scratch_.data() + static_cast<size_t>(row) * w;
-      std::memcpy(dst + (run.x0 - r.x0), src + run.x0, static_cast<size_t>(run.x1 - run.x0 + 1));
-      inked[row] = 1;
-    }
-  }
-  // Which page pixels cover which screen pixel, and by how much, along one axis: screen
-  // pixel d gets the shares [d * per, (d + 1) * per), padded with empty shares of pixel 0
-  // (adding nothing to a sum of products of non-negative numbers changes no bit).
-  struct Shares {
-    int32_t per = 1;
-    std::vector<int32_t> from;  // page pixel
-    std::vector<float> part;    // of the page pixel inside the screen pixel
-  };
-  auto shares = [](int32_t n, int32_t m) {
-    Shares list;
-    const double f = static_cast<double>(n) / m;
-    std::vector<int32_t> count(static_cast<size_t>(m), 0);
-    for (int32_t pass = 0; pass < 2; ++pass) {
-      if (pass == 1) {
-        list.per = std::max(1, *std::max_element(count.begin(), count.end()));
-        list.from.assign(static_cast<size_t>(m) * list.per, 0);
-        list.part.assign(static_cast<size_t>(m) * list.per, 0.0f);
-      }
-      for (int32_t d = 0; d < m; ++d) {
-        const double a = d * f;
-        const double e = std::min<double>(n, (d + 1) * f);
-        int32_t k = 0;
-        for (int32_t i = static_cast<int32_t>(a); i < n && i < e; ++i, ++k) {
-          if (pass == 0) continue;
-          list.from[static_cast<size_t>(d) * list.per + k] = i;
-          list.part[static_cast<size_t>(d) * list.per + k] =
-              static_cast<float>(std::min<double>(i + 1, e) - std::max<double>(i, a));
-        }
-        count[d] = k;
-      }
-    }
-    return list;
-  };
-  // Sums start at zero and add the shares in order; blank pixels add nothing, so rows
-  // without ink are skipped.
-  const Shares across = shares(w, s.width);
-  const Shares down = shares(h, s.height);
-  // Screen pixels whose shares all lie left or right of a row's ink sum to zero and stay so.
-  std::vector<int32_t> inkLeft(static_cast<size_t>(h), w), inkRight(static_cast<size_t>(h), -1);
-  for (int32_t p = 0; p < b.pieceCount; ++p) {
-    const InkComponent& k = book_.ink.components[book_.pieces[b.firstPiece + p]];
-    for (int32_t q = 0; q < k.runCount; ++q) {
-      const InkRun& run = book_.ink.runs[k.firstRun + q];
-      const size_t row = static_cast<size_t>(r.y1 - run.y);
-      inkLeft[row] = std::min(inkLeft[row], run.x0 - r.x0);
-      inkRight[row] = std::max(inkRight[row], run.x1 - r.x0);
-    }
-  }
-  std::vector<float> rows(static_cast<size_t>(h) * s.width, 0.0f);
-  auto sumRow = [&]<int32_t kPer>(const uint8_t* src, float* dst, int32_t d0, int32_t d1) {
-    const int32_t per = kPer > 0 ? kPer : across.per;
-    const int32_t* from = across.from.data() + static_cast<size_t>(d0) * per;
-    const float* part = across.part.data() + static_cast<size_t>(d0) * per;
-    for (int32_t d = d0; d < d1; ++d, from += per, part += per) {
-      float sum = 0.0f;
-#pragma GCC unroll 8
-      for (int32_t k = 0; k < per; ++k) sum += part[k] * src[from[k]];
-      dst[d] = sum;
-    }
-  };
-  // Only the screen pixels that the columns from a row's first to its last ink reach.
-  const double f = static_cast<double>(w) / s.width;
-  for (int32_t y = 0; y < h; ++y) {
-    if (!inked[y]) continue;
-    const uint8_t* src = scratch_.data() + static_cast<size_t>(y) * w;
-    float* dst = rows.data() + static_cast<size_t>(y) * s.width;
-    const int32_t d0 = std::clamp(static_cast<int32_t>(inkLeft[y] / f) - 1, 0, s.width);
-    const int32_t d1 = std::clamp(static_cast<int32_t>((inkRight[y] + 1) / f) + 2, d0, s.width);
-    switch (across.per) {
-      case 1:
-        sumRow.template operator()<1>(src, dst, d0, d1);
-        break;
-      case 2:
-        sumRow.template operator()<2>(src, dst, d0, d1);
-        break;
-      case 3:
-        sumRow.template operator()<3>(src, dst, d0, d1);
-        break;
-      case 4:
-        sumRow.template operator()<4>(src, dst, d0, d1);
-        break;
-      case 5:
-        sumRow.template operator()<5>(src, dst, d0, d1);
-        break;
-      case 6:
-        sumRow.template operator()<6>(src, dst, d0, d1);
-        break;
-      default:
-        sumRow.template operator()<0>(src, dst, d0, d1);
-        break;
-    }
-  }
-  std::vector<float> screen(static_cast<size_t>(s.height) * s.width, 0.0f);
-  for (int32_t d = 0; d < s.height; ++d) {
-    float* dst = screen.data() + static_cast<size_t>(d) * s.width;
-    for (int32_t k = 0; k < down.per; ++k) {
-      const int32_t from = down.from[static_cast<size_t>(d) * down.per + k];
-      const float part = down.part[static_cast<size_t>(d) * down.per + k];
-      if (!inked[from] || part == 0.0f) continue;
-      const float* src = rows.data() + static_cast<size_t>(from) * s.width;
-      int32_t x = 0;
-#if defined(__SSE2__)
-      const __m128 p4 = _mm_set1_ps(part);
-      for (; x + 4 <= s.width; x += 4) {
-        const __m128 v = _mm_add_ps(_mm_loadu_ps(dst + x), _mm_mul_ps(p4, _mm_loadu_ps(src + x)));
-        _mm_storeu_ps(dst + x, v);
-      }
-#endif
-      for (; x < s.width; ++x) dst[x] += part * src[x];
-    }
-  }
-  // Only the part of the item inside the view is written.
-  const double area = (static_cast<double>(w) / s.width) * (static_cast<double>(h) / s.height);
+  // Shrunk: every screen pixel is the mean of the page pixels it covers, in whole numbers.
+  // Along one axis a page pixel is `screen` units long and a screen pixel `page` units, so
+  // every overlap is a whole number of units and the shares of a screen pixel add up to
+  // `page`. Rows first: the ink of each run goes into the one or two screen rows its page row
+  // overlaps (the order of the runs does not matter: the sums are exact), then each screen
+  // row's columns are summed the same way.
   const int32_t dy0 = std::max(0, -top);
   const int32_t dy1 = std::min(s.height, viewHeight_ - top);
   const int32_t dx0 = std::max(0, -s.x);
   const int32_t dx1 = std::min(s.width, viewWidth_ - s.x);
-  for (int32_t dy = dy0; dy < dy1; ++dy) {
-    const float* mean = screen.data() + static_cast<size_t>(dy) * s.width;
-    uint8_t* o = out_ + static_cast<size_t>(top + dy) * viewWidth_ + s.x;
-    for (int32_t dx = dx0; dx < dx1; ++dx) {
-      if (mean[dx] == 0.0f) continue;
-      const double m = mean[dx] / area;
-      // Rounded half away from zero; the means are never negative.
-      int32_t level = static_cast<int32_t>(m);
-      if (m - level >= 0.5) ++level;
-      level = std::clamp(level, 0, 255);
-      if (level > 0) o[dx] = std::min<uint8_t>(o[dx], static_cast<uint8_t>(255 - level));
+  if (dy0 >= dy1 || dx0 >= dx1) return;
+  const int32_t rowsShown = dy1 - dy0;
+  // Sums of one screen row per page column, at most 255 * h: they fit 32 bits.
+  std::vector<uint32_t> rows(static_cast<size_t>(rowsShown) * w, 0);
+  std::vector<int32_t> inkLeft(static_cast<size_t>(rowsShown), w);
+  std::vector<int32_t> inkRight(static_cast<size_t>(rowsShown), -1);
+  // For each row of the item (top first): the first screen row it reaches and how many of its
+  // s.height units lie there; the rest go to the next screen row.
+  const uint32_t rowUnits = static_cast<uint32_t>(s.height);
+  std::vector<int32_t> firstRow(static_cast<size_t>(h));
+  std::vector<uint32_t> inFirst(static_cast<size_t>(h));
+  for (int32_t j = 0; j < h; ++j) {
+    const int64_t from = int64_t{j} * rowUnits;  // the row's first unit
+    firstRow[j] = static_cast<int32_t>(from / h);
+    inFirst[j] =
+        static_cast<uint32_t>(std::min<int64_t>(int64_t{firstRow[j] + 1} * h - from, rowUnits));
+  }
+  for (int32_t p = 0; p < b.pieceCount; ++p) {
+    const InkComponent& k = book_.ink.components[book_.pieces[b.firstPiece + p]];
+    for (int32_t q = 0; q < k.runCount; ++q) {
+      const InkRun& run = book_.ink.runs[k.firstRun + q];
+      const int32_t j = r.y1 - run.y;
+      const uint8_t* src = ink_ + static_cast<size_t>(run.y) * width_ + run.x0;
+      const int32_t c0 = run.x0 - r.x0;
+      const int32_t n = run.x1 - run.x0 + 1;
+      for (int32_t e = firstRow[j], part = 0; part < 2; ++e, ++part) {
+        const uint32_t weight = part == 0 ? inFirst[j] : rowUnits - inFirst[j];
+        if (weight == 0 || e < dy0 || e >= dy1) continue;
+        const size_t row = static_cast<size_t>(e - dy0);
+        uint32_t* dst = rows.data() + row * w + c0;
+        if (n >= 16) {
+          AddWeighted(dst, src, n, weight);
+        } else {
+          for (int32_t x = 0; x < n; ++x) dst[x] += weight * src[x];
+        }
+        inkLeft[row] = std::min(inkLeft[row], c0);
+        inkRight[row] = std::max(inkRight[row], c0 + n - 1);
+      }
+    }
+  }
+  // Columns: screen column d covers units [d * w, (d + 1) * w) of the item's columns, each
+  // page column s.width units; its shares are padded to `per` with empty ones.
+  const int32_t columnUnits = s.width;
+  int32_t per = 1;
+  for (int32_t d = dx0; d < dx1; ++d) {
+    const int32_t c0 = static_cast<int32_t>(int64_t{d} * w / columnUnits);
+    const int32_t c1 = static_cast<int32_t>((int64_t{d + 1} * w - 1) / columnUnits);
+    per = std::max(per, c1 - c0 + 1);
+  }
+  const int32_t shown = dx1 - dx0;
+  std::vector<int32_t> firstColumn(static_cast<size_t>(shown));
+  std::vector<uint32_t> share(static_cast<size_t>(shown) * per, 0);
+  for (int32_t d = dx0; d < dx1; ++d) {
+    const int64_t a = int64_t{d} * w;
+    const int64_t e = a + w;
+    const int32_t c0 = static_cast<int32_t>(a / columnUnits);
+    // Padding reads columns after the last, so every share list starts early enough that
+    // all of it lies inside the item.
+    const int32_t start = std::min(c0, w - per);
+    firstColumn[d - dx0] = start;
+    for (int32_t c = c0; c < w && int64_t{c} * columnUnits < e; ++c) {
+      const int64_t lo = std::max(a, int64_t{c} * columnUnits);
+      const int64_t hi = std::min(e, int64_t{c + 1} * columnUnits);
+      share[static_cast<size_t>(d - dx0) * per + (c - start)] = static_cast<uint32_t>(hi - lo);
+    }
+  }
+  // Every screen pixel's sum is over w * h units of area, at most 255 * w * h: in 31 bits
+  // unless the item is very large.
+  const double area = static_cast<double>(w) * static_cast<double>(h);
+  if (area * 255 <= INT32_MAX) {
+    SumColumns<uint32_t>(rows, w, inkLeft, inkRight, firstColumn, share, per, dx0, dx1, columnUnits,
+                         top + dy0, s.x, area);
+  } else {
+    SumColumns<uint64_t>(rows, w, inkLeft, inkRight, firstColumn, share, per, dx0, dx1, columnUnits,
+                         top + dy0, s.x, area);
+  }
+}
+
+template <typename Sum>
+void ScreenBuilder::SumColumns(const std::vector<uint32_t>& rows, int32_t w,
+                               const std::vector<int32_t>& inkLeft,
+                               const std::vector<int32_t>& inkRight,
+                               const std::vector<int32_t>& firstColumn,
+                               const std::vector<uint32_t>& share, int32_t per, int32_t dx0,
+                               int32_t dx1, int32_t columnUnits, int32_t firstRow, int32_t x,
+                               double area) {
+  const int32_t rowsShown = static_cast<int32_t>(inkLeft.size());
+  std::vector<Sum> totals(static_cast<size_t>(dx1 - dx0));
+  const float perUnitF = static_cast<float>(1.0 / area);
+  const double perUnit = 1.0 / area;
+  for (int32_t row = 0; row < rowsShown; ++row) {
+    if (inkRight[row] < 0) continue;
+    const uint32_t* sums = rows.data() + static_cast<size_t>(row) * w;
+    // Only the screen columns that reach the row's ink.
+    const int32_t from =
+        std::max(dx0, static_cast<int32_t>(int64_t{inkLeft[row]} * columnUnits / w));
+    const int32_t to =
+        std::min(dx1, static_cast<int32_t>(int64_t{inkRight[row] + 1} * columnUnits / w) + 1);
+    auto sum = [&]<int32_t kPer>() {
+      const int32_t n = kPer > 0 ? kPer : per;
+      for (int32_t d = from; d < to; ++d) {
+        const uint32_t* part = share.data() + static_cast<size_t>(d - dx0) * n;
+        const uint32_t* v = sums + firstColumn[d - dx0];
+        Sum total = 0;
+#pragma GCC unroll 4
+        for (int32_t k = 0; k < n; ++k) total += Sum{part[k]} * v[k];
+        totals[d - dx0] = total;
+      }
+    };
+    switch (per) {
+      case 2:
+        sum.template operator()<2>();
+        break;
+      case 3:
+        sum.template operator()<3>();
+        break;
+      case 4:
+        sum.template operator()<4>();
+        break;
+      default:
+        sum.template operator()<0>();
+        break;
+    }
+    uint8_t* o = out_ + static_cast<size_t>(firstRow + row) * viewWidth_ + x;
+    for (int32_t d = from; d < to; ++d) {
+      // Rounded to the nearest level; float keeps 24 bits, far more than the 8 needed.
+      const Sum total = totals[d - dx0];
+      const int32_t level =
+          std::is_same_v<Sum, uint32_t>
+              ? static_cast<int32_t>(static_cast<float>(static_cast<int32_t>(total)) * perUnitF +
+                                     0.5f)
+              : static_cast<int32_t>(static_cast<double>(total) * perUnit + 0.5);
+      o[d] = static_cast<uint8_t>(std::min<int32_t>(o[d], 255 - std::min(level, 255)));
     }
   }
 }

@@ -50,6 +50,26 @@ uint64_t InkBits(const uint8_t* p, int32_t n) {
   return bits;
 }
 
+// True when the 64 bytes at p are all zero (most of a page of text is paper).
+bool Blank64(const uint8_t* p) {
+#if defined(__SSE2__)
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+  const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+  const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48));
+  const __m128i any = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d));
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xffff;
+#else
+  uint64_t any = 0;
+  for (int32_t i = 0; i < 64; i += 8) {
+    uint64_t v;
+    std::memcpy(&v, p + i, 8);
+    any |= v;
+  }
+  return any == 0;
+#endif
+}
+
 // Writes the runs of one row to `out` (room for (width + 1) / 2 runs) and returns how many
 // there are. The row becomes bits 64 pixels at a time; the edges of the runs are the bits
 // that differ from their left neighbour.
@@ -60,18 +80,28 @@ int32_t RowRuns(const uint8_t* row, int32_t width, int16_t y, InkRun* out) {
   bool inside = false;
   for (int32_t base = 0; base < width; base += 64) {
     const int32_t n = std::min(64, width - base);
-    const uint64_t ink = InkBits(row + base, n);
+    const uint64_t ink = n == 64 && Blank64(row + base) ? 0 : InkBits(row + base, n);
     uint64_t edges = ink ^ ((ink << 1) | carry);
     carry = ink >> 63;
-    while (edges != 0) {
+    if (edges == 0) continue;
+    if (inside) {  // the first edge ends the run that came in from the left
       const int32_t x = base + std::countr_zero(edges);
       edges &= edges - 1;
-      if (inside) {
-        *o++ = {y, static_cast<int16_t>(start), static_cast<int16_t>(x - 1)};
-      } else {
-        start = x;
+      *o++ = {y, static_cast<int16_t>(start), static_cast<int16_t>(x - 1)};
+      inside = false;
+    }
+    // Edges come in pairs, start and end, but for a run that goes on into the next word.
+    while (edges != 0) {
+      const int32_t x0 = base + std::countr_zero(edges);
+      edges &= edges - 1;
+      if (edges == 0) {
+        start = x0;
+        inside = true;
+        break;
       }
-      inside = !inside;
+      const int32_t x1 = base + std::countr_zero(edges);
+      edges &= edges - 1;
+      *o++ = {y, static_cast<int16_t>(x0), static_cast<int16_t>(x1 - 1)};
     }
   }
   if (inside) *o++ = {y, static_cast<int16_t>(start), static_cast<int16_t>(width - 1)};
@@ -86,14 +116,26 @@ bool FindInkComponents(const uint8_t* ink, int32_t width, int32_t height, InkCom
   if (ink == nullptr || width <= 0 || height <= 0 || width > kMaxInkSide || height > kMaxInkSide)
     return false;
   try {
-    // Every run is a node of a union-find forest whose roots are always the oldest run of
-    // their tree, so every node's parent comes before it. A run joins every run of the row
-    // below it that it touches (columns that overlap or meet at a corner).
+    // Every run gets a label: the label of a run of the row below that it touches (columns
+    // that overlap or meet at a corner), or a new one. Labels that meet are joined in a
+    // union-find forest whose roots are always the oldest label of their set, and each label
+    // gathers the bounds of its runs as they come.
     const size_t rowRoom = static_cast<size_t>(width) / 2 + 1;
     // Buffers without zero filling; they grow when a row might not fit.
-    size_t room = std::max<size_t>(static_cast<size_t>(height) * 16, 1024) + rowRoom;
+    size_t room = std::max<size_t>(static_cast<size_t>(height) * 32, 1024) + rowRoom;
     std::unique_ptr<InkRun[]> runBuffer(new InkRun[room]);
-    std::unique_ptr<int32_t[]> parentBuffer(new int32_t[room]);
+    std::unique_ptr<int32_t[]> labelBuffer(new int32_t[room]);
+    std::vector<int32_t> parent;       // of every label
+    std::vector<InkComponent> bounds;  // of the runs of every label (firstRun unused)
+    parent.reserve(room / 4);
+    bounds.reserve(room / 4);
+    auto root = [&parent](int32_t i) {
+      while (parent[i] != i) {
+        parent[i] = parent[parent[i]];
+        i = parent[i];
+      }
+      return i;
+    };
     size_t count = 0;
     size_t previousStart = 0;
     size_t previousEnd = 0;
@@ -101,80 +143,93 @@ bool FindInkComponents(const uint8_t* ink, int32_t width, int32_t height, InkCom
       if (room - count < rowRoom) {
         room *= 2;
         std::unique_ptr<InkRun[]> moreRuns(new InkRun[room]);
-        std::unique_ptr<int32_t[]> moreParents(new int32_t[room]);
+        std::unique_ptr<int32_t[]> moreLabels(new int32_t[room]);
         std::memcpy(moreRuns.get(), runBuffer.get(), count * sizeof(InkRun));
-        std::memcpy(moreParents.get(), parentBuffer.get(), count * sizeof(int32_t));
+        std::memcpy(moreLabels.get(), labelBuffer.get(), count * sizeof(int32_t));
         runBuffer = std::move(moreRuns);
-        parentBuffer = std::move(moreParents);
+        labelBuffer = std::move(moreLabels);
       }
       const size_t start = count;
       count += RowRuns(ink + static_cast<size_t>(y) * width, width, static_cast<int16_t>(y),
                        runBuffer.get() + start);
       const InkRun* r = runBuffer.get();
-      int32_t* up = parentBuffer.get();
+      int32_t* label = labelBuffer.get();
       size_t p = previousStart;
       for (size_t i = start; i < count; ++i) {
         const int32_t x0 = r[i].x0;
         const int32_t x1 = r[i].x1;
+        // Runs of the row below that end left of this one's reach touch none of the rest.
         while (p < previousEnd && r[p].x1 + 1 < x0) ++p;
-        int32_t own = static_cast<int32_t>(i);
-        for (size_t q = p; q < previousEnd && r[q].x0 <= x1 + 1; ++q) {
-          int32_t root = static_cast<int32_t>(q);
-          while (up[root] != root) {
-            up[root] = up[up[root]];
-            root = up[root];
+        int32_t own = -1;
+        if (p < previousEnd && r[p].x0 <= x1 + 1) {
+          own = label[p];
+          size_t q = p + 1;
+          for (; q < previousEnd && r[q].x0 <= x1 + 1; ++q) {
+            const int32_t other = label[q];
+            if (other == own) continue;
+            const int32_t a = root(own);
+            const int32_t b = root(other);
+            if (a < b)
+              parent[b] = a;
+            else if (b < a)
+              parent[a] = b;
           }
-          if (root == own) continue;
-          if (own == static_cast<int32_t>(i)) {
-            own = root;
-          } else if (root < own) {
-            up[own] = root;
-            own = root;
-          } else {
-            up[root] = own;
-          }
+          // The last run touched may reach on under the next run; those before it do not.
+          p = q - 1;
         }
-        up[i] = own;
+        if (own < 0) {
+          own = static_cast<int32_t>(parent.size());
+          parent.push_back(own);
+          bounds.push_back({x0, y, x1, y, 0, 0, 0});
+        }
+        label[i] = own;
+        InkComponent& b = bounds[own];
+        b.xMin = std::min(b.xMin, x0);
+        b.xMax = std::max(b.xMax, x1);
+        b.yMax = y;
+        b.pixels += x1 - x0 + 1;
+        ++b.runCount;
       }
       previousStart = start;
       previousEnd = count;
     }
 
-    // Components are numbered by their first run. Parents come first, so one pass from the
-    // front turns every node's entry into its component's number.
-    int32_t* number = parentBuffer.get();
-    const InkRun* r = runBuffer.get();
-    for (size_t i = 0; i < count; ++i) {
-      const InkRun& run = r[i];
-      const int32_t up = number[i];
-      int32_t n;
-      if (up == static_cast<int32_t>(i)) {
-        n = static_cast<int32_t>(out.components.size());
-        out.components.push_back({run.x0, run.y, run.x1, run.y, 0, 0, 0});
-      } else {
-        n = number[up];
+    // Components are numbered by their oldest label, which holds their first run. A label's
+    // parent is never younger than it, so one pass from the front numbers every label.
+    const size_t labels = parent.size();
+    std::vector<int32_t> number(labels);
+    out.components.reserve(labels);
+    for (size_t l = 0; l < labels; ++l) {
+      const int32_t up = parent[l];
+      if (up == static_cast<int32_t>(l)) {
+        number[l] = static_cast<int32_t>(out.components.size());
+        out.components.push_back(bounds[l]);
+        continue;
       }
-      number[i] = n;
+      const int32_t n = number[up];
+      number[l] = n;
       InkComponent& c = out.components[n];
-      c.xMin = std::min<int32_t>(c.xMin, run.x0);
-      c.xMax = std::max<int32_t>(c.xMax, run.x1);
-      c.yMax = run.y;
-      c.pixels += run.x1 - run.x0 + 1;
-      ++c.runCount;
+      const InkComponent& b = bounds[l];
+      c.xMin = std::min(c.xMin, b.xMin);
+      c.xMax = std::max(c.xMax, b.xMax);
+      c.yMin = std::min(c.yMin, b.yMin);
+      c.yMax = std::max(c.yMax, b.yMax);
+      c.pixels += b.pixels;
+      c.runCount += b.runCount;
     }
+    // The runs of each component together, in the order they were found.
+    std::vector<int32_t> fill(out.components.size());
     int32_t next = 0;
-    for (InkComponent& c : out.components) {
-      c.firstRun = next;
-      next += c.runCount;
-      c.runCount = 0;
+    for (size_t c = 0; c < out.components.size(); ++c) {
+      out.components[c].firstRun = next;
+      fill[c] = next;
+      next += out.components[c].runCount;
     }
     out.runs.resize(count);
     InkRun* sorted = out.runs.data();
-    InkComponent* comps = out.components.data();
-    for (size_t i = 0; i < count; ++i) {
-      InkComponent& c = comps[number[i]];
-      sorted[c.firstRun + c.runCount++] = r[i];
-    }
+    const InkRun* r = runBuffer.get();
+    const int32_t* label = labelBuffer.get();
+    for (size_t i = 0; i < count; ++i) sorted[fill[number[label[i]]]++] = r[i];
   } catch (const std::bad_alloc&) {
     out.components.clear();
     out.runs.clear();
@@ -250,53 +305,69 @@ void Bounds(InkComponent& c, const InkRun* runs, int32_t count) {
 bool SplitRules(InkComponents& ink, int32_t xHeight) {
   const int32_t xh = std::max(xHeight, 2);
   try {
+    // Buffers reused from component to component.
+    std::vector<InkRun> rule, rest, grouped;
+    std::vector<int32_t> labels, pieceStart, next;
+    std::vector<InkComponent> kept;  // bounds of the pieces that become components
+    std::vector<int32_t> keptPiece;  // their pieces
     const size_t original = ink.components.size();
     for (size_t c = 0; c < original; ++c) {
       const InkComponent comp = ink.components[c];
       // An underline (a line's height) or a sparse grid.
       const bool sparse = int64_t{comp.pixels} * 5 < int64_t{comp.Width()} * comp.Height();
       if (comp.Width() <= 8 * xh || (!sparse && comp.Height() > 3 * xh)) continue;
-      std::vector<InkRun> rule, rest;
+      rule.clear();
+      rest.clear();
       for (int32_t r = 0; r < comp.runCount; ++r) {
         const InkRun& run = ink.runs[comp.firstRun + r];
         (run.x1 - run.x0 + 1 > 3 * xh ? rule : rest).push_back(run);
       }
       if (rule.empty() || rest.empty()) continue;
-      std::vector<int32_t> labels;
       const int32_t count = LabelRuns(rest, labels);
-      std::vector<std::vector<InkRun>> pieces(static_cast<size_t>(count));
-      for (size_t r = 0; r < rest.size(); ++r) pieces[labels[r]].push_back(rest[r]);
-      std::vector<std::vector<InkRun>> kept;
-      for (std::vector<InkRun>& piece : pieces) {
+      // The runs of every piece together (piece p: grouped[pieceStart[p] .. pieceStart[p + 1])),
+      // in the order they come in `rest`.
+      pieceStart.assign(static_cast<size_t>(count) + 1, 0);
+      for (int32_t l : labels) ++pieceStart[l + 1];
+      for (int32_t p = 0; p < count; ++p) pieceStart[p + 1] += pieceStart[p];
+      grouped.resize(rest.size());
+      next.assign(pieceStart.begin(), pieceStart.end() - 1);
+      for (size_t r = 0; r < rest.size(); ++r) grouped[next[labels[r]]++] = rest[r];
+      kept.clear();
+      keptPiece.clear();
+      bool drawing = false;
+      for (int32_t p = 0; p < count; ++p) {
+        const InkRun* piece = grouped.data() + pieceStart[p];
+        const int32_t n = pieceStart[p + 1] - pieceStart[p];
         InkComponent b;
-        Bounds(b, piece.data(), static_cast<int32_t>(piece.size()));
+        Bounds(b, piece, n);
         // Thin upright pieces are the rule's own verticals (a table's columns).
         if (b.Width() <= 3 && b.Height() > xh) {
-          rule.insert(rule.end(), piece.begin(), piece.end());
+          rule.insert(rule.end(), piece, piece + n);
         } else {
-          kept.push_back(std::move(piece));
+          // A large shape among the pieces makes it a drawing, which stays whole.
+          drawing = drawing || b.Height() > 4 * xh || b.Width() > 15 * xh;
+          b.runCount = n;
+          kept.push_back(b);
+          keptPiece.push_back(p);
         }
       }
-      // A large shape among the pieces makes it a drawing, which stays whole.
-      const bool drawing = std::any_of(kept.begin(), kept.end(), [&](const auto& piece) {
-        InkComponent b;
-        Bounds(b, piece.data(), static_cast<int32_t>(piece.size()));
-        return b.Height() > 4 * xh || b.Width() > 15 * xh;
-      });
       if (kept.empty() || drawing) continue;
-      // Room first, so that a failure leaves this component as it was.
-      ink.runs.reserve(ink.runs.size() + rest.size());
-      ink.components.reserve(ink.components.size() + kept.size());
+      // Room first, so that a failure leaves this component as it was; it grows by half at
+      // least, since a map may split hundreds of components.
+      auto makeRoom = [](auto& v, size_t more) {
+        if (v.capacity() - v.size() < more) v.reserve(v.size() + std::max(more, v.size() / 2));
+      };
+      makeRoom(ink.runs, rest.size());
+      makeRoom(ink.components, kept.size());
       InkComponent& lines = ink.components[c];
       std::copy(rule.begin(), rule.end(), ink.runs.begin() + comp.firstRun);
       lines.runCount = static_cast<int32_t>(rule.size());
       Bounds(lines, rule.data(), lines.runCount);
-      for (const std::vector<InkRun>& piece : kept) {
-        InkComponent n;
+      for (size_t k = 0; k < kept.size(); ++k) {
+        InkComponent n = kept[k];
+        const InkRun* piece = grouped.data() + pieceStart[keptPiece[k]];
         n.firstRun = static_cast<int32_t>(ink.runs.size());
-        n.runCount = static_cast<int32_t>(piece.size());
-        ink.runs.insert(ink.runs.end(), piece.begin(), piece.end());
-        Bounds(n, piece.data(), n.runCount);
+        ink.runs.insert(ink.runs.end(), piece, piece + n.runCount);
         ink.components.push_back(n);
       }
     }

@@ -48,8 +48,8 @@ struct Line {
 // The value below which `percent` per cent of `values` lie (0 for none).
 int32_t Percentile(std::vector<int32_t> values, int32_t percent);
 
-// The same for (value, weight) pairs: the value where the running weight passes `percent`.
-// Sorts `values`.
+// The same for (value, weight) pairs: the value where the running weight passes `percent`
+// of the total, in value order. Reorders `values`.
 int32_t WeightedPercentile(std::span<std::pair<int32_t, int32_t>> values, int32_t percent);
 
 // The x-height of the text made of `comps`: a low percentile of the heights of letter-like

@@ -32,7 +32,9 @@ struct Source {
 };
 
 // Documents stay open for the whole run: the library keeps their decoded pages, so every
-// timed rendering is the mask rendering alone, as on a cache miss of a decoded page.
+// timed rendering is the mask rendering alone, as on a cache miss of a decoded page. They
+// decode in this process: in a worker process the rendering's processor time would not be
+// counted here, only the wait for it.
 std::vector<std::unique_ptr<Document>>& Documents() {
   static std::vector<std::unique_ptr<Document>> documents;
   return documents;
@@ -53,7 +55,7 @@ void RenderPage(benchmark::State& state, Document* doc, int32_t page, int32_t dp
 // ratio divides by BM_Render alone (a decoded page).
 void DecodeRenderPage(benchmark::State& state, std::string url, int32_t page, int32_t dpi) {
   for (auto _ : state) {
-    Document doc;
+    Document doc(DecodeMode::InProcess);
     const bool opened = doc.Open(url);
     int32_t resolution = dpi;
     PageImage image;
@@ -137,7 +139,7 @@ int main(int argc, char** argv) {
   };
   for (const Source& source : sources) {
     const std::filesystem::path path = std::filesystem::path(corpus) / source.file;
-    auto doc = std::make_unique<Document>();
+    auto doc = std::make_unique<Document>(DecodeMode::InProcess);
     if (!doc->Open("file://" + path.string())) {
       std::fprintf(stderr, "cannot open %s; skipped\n", path.c_str());
       continue;

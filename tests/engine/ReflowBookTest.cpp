@@ -16,6 +16,7 @@
 #include "engine/BookAnalysis.h"
 #include "engine/BookLayout.h"
 #include "engine/Document.h"
+#include "engine/InkWords.h"
 #include "engine/PageImage.h"
 #include "engine/ReflowAnalysis.h"
 #include "engine/ReflowLayout.h"
@@ -117,6 +118,40 @@ void ExpectPartition(const ReflowData& reflow) {
     missing += seen[i] == 0;
   }
   EXPECT_EQ(missing, book.specks);
+}
+
+// The weighted percentile behind x-heights and baselines, against sorting everything and
+// summing: short and long lists (the long ones are narrowed by selection), few distinct values
+// (ties whose weights straddle the target) and many, every percentile from 0 to 100.
+TEST(ReflowBook, WeightedPercentileIsThePassingValueInValueOrder) {
+  std::mt19937 random(7);
+  for (size_t n : {1u, 2u, 5u, 16u, 17u, 33u, 200u, 1000u}) {
+    for (int32_t distinct : {2, 7, 1000}) {
+      for (int32_t percent : {0, 1, 35, 50, 99, 100}) {
+        std::vector<std::pair<int32_t, int32_t>> values(n);
+        for (auto& v : values)
+          v = {static_cast<int32_t>(random() % distinct) - distinct / 3,
+               1 + static_cast<int32_t>(random() % 9)};
+        std::vector<std::pair<int32_t, int32_t>> sorted = values;
+        std::sort(sorted.begin(), sorted.end());
+        int64_t total = 0;
+        for (const auto& v : sorted) total += v.second;
+        int32_t expected = sorted.back().first;
+        int64_t sum = 0;
+        for (const auto& v : sorted) {
+          sum += v.second;
+          if (sum > total * percent / 100) {
+            expected = v.first;
+            break;
+          }
+        }
+        EXPECT_EQ(book::WeightedPercentile(values, percent), expected)
+            << n << " values, " << distinct << " distinct, " << percent << " %";
+      }
+    }
+  }
+  std::vector<std::pair<int32_t, int32_t>> none;
+  EXPECT_EQ(book::WeightedPercentile(none, 50), 0);
 }
 
 TEST(ReflowBook, LineWideBoxesAreSplitIntoTheirWords) {
@@ -355,6 +390,55 @@ TEST(ReflowBook, AnItemWiderThanTheViewIsScaledWholeByAreaAveraging) {
   const double mean =
       sum / ((picture->height - 2) * static_cast<double>(picture->width - 2)) / 255.0;
   EXPECT_NEAR(mean, 0.5, 0.06);
+}
+
+// A shrunk picture: every screen pixel is the mean of the page area it covers (computed here
+// pixel by pixel in floating point), for shrink factors just above one, between two whole
+// numbers and large, set by the width or by the height, on ink of every level.
+TEST(ReflowBook, AShrunkItemShowsTheMeanOfThePageAreaUnderEachPixel) {
+  struct Case {
+    int32_t width;
+    int32_t height;
+  };
+  const Case cases[] = {{241, 40}, {600, 60}, {500, 23}, {1300, 90}, {120, 700}, {997, 997}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::to_string(k.width) + " x " + std::to_string(k.height));
+    Canvas c(std::max(k.width + 40, 200), k.height + 120);
+    c.Line(20, k.height + 70, {3, 3});
+    // Levels 1..255 in a pattern that changes along both axes: one component.
+    for (int32_t y = 0; y < k.height; ++y)
+      for (int32_t x = 0; x < k.width; ++x)
+        c.ink[static_cast<size_t>(y + 20) * c.width + x + 20] =
+            static_cast<uint8_t>(1 + (x * 37 + y * 11 + (x / 7) * (y / 5)) % 255);
+    Laid laid;
+    LayOut(c, laid);
+    const PlacedItem* picture = nullptr;
+    for (const PlacedItem& p : laid.placed[0])
+      if (laid.reflow.items[p.item].x1 - laid.reflow.items[p.item].x0 + 1 == k.width) picture = &p;
+    ASSERT_NE(picture, nullptr);
+    ASSERT_TRUE(picture->scaled);
+    const ReflowItem& item = laid.reflow.items[picture->item];
+    const double fx = static_cast<double>(k.width) / picture->width;
+    const double fy = static_cast<double>(k.height) / picture->height;
+    int32_t worst = 0;
+    for (int32_t dy = 0; dy < picture->height; ++dy) {
+      for (int32_t dx = 0; dx < picture->width; ++dx) {
+        double sum = 0;
+        for (int32_t j = static_cast<int32_t>(dy * fy); j < k.height && j < (dy + 1) * fy; ++j) {
+          const double hj = std::min<double>(j + 1, (dy + 1) * fy) - std::max<double>(j, dy * fy);
+          for (int32_t i = static_cast<int32_t>(dx * fx); i < k.width && i < (dx + 1) * fx; ++i) {
+            const double wi = std::min<double>(i + 1, (dx + 1) * fx) - std::max<double>(i, dx * fx);
+            sum += hj * wi * c.ink[static_cast<size_t>(item.y1 - j) * c.width + item.x0 + i];
+          }
+        }
+        const int32_t expected = 255 - static_cast<int32_t>(std::lround(sum / (fx * fy)));
+        const int32_t shown =
+            laid.screens[0][static_cast<size_t>(picture->y + dy) * kView + picture->x + dx];
+        worst = std::max(worst, std::abs(shown - expected));
+      }
+    }
+    EXPECT_LE(worst, 1);
+  }
 }
 
 // Enough text for several screens: every screen is filled, every word once, baselines shared.
