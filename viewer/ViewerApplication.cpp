@@ -196,11 +196,12 @@ ViewerApplication::~ViewerApplication() {
   // 3. Host volumes (the archives go with the resources).
   // 4. The forms, then the desktop.
   if (main_form_) main_form_->ForgetNumberPad();
-  for (Form* form : {field_menu_, about_dialog_, settings_dialog_, file_dialog_,
-                     static_cast<Form*>(main_form_)}) {
+  for (Form* form : {field_menu_, find_dialog_, contents_dialog_, about_dialog_, settings_dialog_,
+                     file_dialog_, static_cast<Form*>(main_form_)}) {
     if (form) form->Release();
   }
-  field_menu_ = about_dialog_ = settings_dialog_ = file_dialog_ = nullptr;
+  field_menu_ = find_dialog_ = contents_dialog_ = about_dialog_ = settings_dialog_ = file_dialog_ =
+      nullptr;
   main_form_ = nullptr;
   desktop_.reset();
   resources_.reset();
