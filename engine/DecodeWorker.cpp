@@ -181,6 +181,7 @@ class WorkerServer {
         }
         reply.ok = document_.Open(payload) ? 1 : 0;
         reply.pageCount = document_.PageCount();
+        if (reply.ok != 0) SendUnreadable(reply);
         break;
       case Op::Render:
         ok = Render(request.render, reply);
@@ -350,6 +351,24 @@ class WorkerServer {
     Put(at.outline, out.data(), out.size() * sizeof(WireOutlineEntry));
     Put(at.text, strings.data(), strings.size());
     reply.ok = outline.truncated ? 1 : 0;
+  }
+
+  // Pages whose component file is missing or not a regular file, as one byte per page (1 =
+  // unreadable) in the text part; nothing when every page can be asked for.
+  void SendUnreadable(Reply& reply) {
+    const int32_t pages = document_.PageCount();
+    int32_t first = 0;
+    while (first < pages && !document_.Unreadable(first)) ++first;
+    if (first == pages) return;
+    reply.textBytes = static_cast<uint64_t>(pages);
+    const Layout at(reply);
+    if (!Reserve(at.end)) {
+      reply.textBytes = 0;  // the pages are then refused one call at a time
+      return;
+    }
+    for (int32_t page = 0; page < pages; ++page) {
+      map_[at.text + static_cast<size_t>(page)] = document_.Unreadable(page) ? 1 : 0;
+    }
   }
 
   // A worker that has used most of its memory is replaced before the next call: the
@@ -659,6 +678,7 @@ void DecodeWorker::ShrinkShared() {
 bool DecodeWorker::Open(const std::string& path, bool& opened, int32_t& pageCount) {
   opened = false;
   pageCount = 0;
+  unreadable_.clear();
   if (!Start()) return false;
   Request request;
   request.op = Op::Open;
@@ -668,6 +688,24 @@ bool DecodeWorker::Open(const std::string& path, bool& opened, int32_t& pageCoun
   if (!Call(&request, sizeof request, path, &reply, sizeof reply)) return false;
   opened = reply.ok != 0 && reply.pageCount > 0;
   pageCount = opened ? reply.pageCount : 0;
+  if (reply.textBytes != 0) {
+    if (!opened || reply.textBytes != static_cast<uint64_t>(reply.pageCount) ||
+        reply.inkBytes != 0 || reply.countsBytes != 0 || reply.colourBytes != 0 ||
+        reply.zoneCount != 0 || reply.outlineCount != 0) {
+      return Fail("the decoder sent a page list that does not add up");
+    }
+    try {
+      unreadable_.resize(reply.textBytes);
+    } catch (const std::bad_alloc&) {
+      // Without the list, each of those pages is refused by the decoder instead.
+      ShrinkShared();
+      return Finish(false);
+    }
+    if (!Get(Layout(reply).text, unreadable_.data(), unreadable_.size())) {
+      return Fail("the decoder's shared memory is short");
+    }
+    ShrinkShared();
+  }
   // A new worker would be no better off after opening the document again.
   return Finish(false);
 }
