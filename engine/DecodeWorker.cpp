@@ -435,10 +435,15 @@ class WorkerServer {
   _exit(5);
 }
 
-// The library reads its message catalog (system files, no document data: about 50 ms) the
-// first time a context is made in a process. Made here once, before the first worker is
-// forked, the catalog is inherited by every worker instead of being read for each document.
-void ReadLibraryCatalog() {
+// The library reads its message catalog (system files, no document data: about 15 ms of
+// processor time) the first time a context is made in a process. The first worker reads it
+// itself: the engine then forks from a small heap, and neither process copies pages of the
+// blocks the read leaves behind (a worker that reuses memory freed before the fork copies
+// every page it writes to, and so does the engine). Before any later worker is forked the
+// engine reads it once, so that each of those inherits it instead of reading it again.
+void ReadLibraryCatalogForLaterWorkers() {
+  static std::atomic<bool> first{true};
+  if (first.exchange(false)) return;
   static const bool read = [] {
     if (ddjvu_context_t* context = ddjvu_context_create("quillet")) ddjvu_context_release(context);
     return true;
@@ -552,7 +557,7 @@ DecodeWorker::~DecodeWorker() {
 bool DecodeWorker::Start() {
   Stop();
   failure_.clear();
-  ReadLibraryCatalog();
+  ReadLibraryCatalogForLaterWorkers();
   int pair[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
     return Fail("cannot make the decoder's socket: " + std::string(std::strerror(errno)));
