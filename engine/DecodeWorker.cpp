@@ -181,6 +181,7 @@ class WorkerServer {
         }
         reply.ok = document_.Open(payload) ? 1 : 0;
         reply.pageCount = document_.PageCount();
+        if (reply.ok != 0) SendUnreadable(reply);
         break;
       case Op::Render:
         ok = Render(request.render, reply);
@@ -352,6 +353,24 @@ class WorkerServer {
     reply.ok = outline.truncated ? 1 : 0;
   }
 
+  // Pages whose component file is missing or not a regular file, as one byte per page (1 =
+  // unreadable) in the text part; nothing when every page can be asked for.
+  void SendUnreadable(Reply& reply) {
+    const int32_t pages = document_.PageCount();
+    int32_t first = 0;
+    while (first < pages && !document_.Unreadable(first)) ++first;
+    if (first == pages) return;
+    reply.textBytes = static_cast<uint64_t>(pages);
+    const Layout at(reply);
+    if (!Reserve(at.end)) {
+      reply.textBytes = 0;  // the pages are then refused one call at a time
+      return;
+    }
+    for (int32_t page = 0; page < pages; ++page) {
+      map_[at.text + static_cast<size_t>(page)] = document_.Unreadable(page) ? 1 : 0;
+    }
+  }
+
   // A worker that has used most of its memory is replaced before the next call: the
   // library cannot start the threads it decodes in when the cap is reached, and would wait
   // for them until the time limit.
@@ -416,10 +435,15 @@ class WorkerServer {
   _exit(5);
 }
 
-// The library reads its message catalog (system files, no document data: about 50 ms) the
-// first time a context is made in a process. Made here once, before the first worker is
-// forked, the catalog is inherited by every worker instead of being read for each document.
-void ReadLibraryCatalog() {
+// The library reads its message catalog (system files, no document data: about 15 ms of
+// processor time) the first time a context is made in a process. The first worker reads it
+// itself: the engine then forks from a small heap, and neither process copies pages of the
+// blocks the read leaves behind (a worker that reuses memory freed before the fork copies
+// every page it writes to, and so does the engine). Before any later worker is forked the
+// engine reads it once, so that each of those inherits it instead of reading it again.
+void ReadLibraryCatalogForLaterWorkers() {
+  static std::atomic<bool> first{true};
+  if (first.exchange(false)) return;
   static const bool read = [] {
     if (ddjvu_context_t* context = ddjvu_context_create("quillet")) ddjvu_context_release(context);
     return true;
@@ -533,7 +557,7 @@ DecodeWorker::~DecodeWorker() {
 bool DecodeWorker::Start() {
   Stop();
   failure_.clear();
-  ReadLibraryCatalog();
+  ReadLibraryCatalogForLaterWorkers();
   int pair[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
     return Fail("cannot make the decoder's socket: " + std::string(std::strerror(errno)));
@@ -659,6 +683,7 @@ void DecodeWorker::ShrinkShared() {
 bool DecodeWorker::Open(const std::string& path, bool& opened, int32_t& pageCount) {
   opened = false;
   pageCount = 0;
+  unreadable_.clear();
   if (!Start()) return false;
   Request request;
   request.op = Op::Open;
@@ -668,6 +693,24 @@ bool DecodeWorker::Open(const std::string& path, bool& opened, int32_t& pageCoun
   if (!Call(&request, sizeof request, path, &reply, sizeof reply)) return false;
   opened = reply.ok != 0 && reply.pageCount > 0;
   pageCount = opened ? reply.pageCount : 0;
+  if (reply.textBytes != 0) {
+    if (!opened || reply.textBytes != static_cast<uint64_t>(reply.pageCount) ||
+        reply.inkBytes != 0 || reply.countsBytes != 0 || reply.colourBytes != 0 ||
+        reply.zoneCount != 0 || reply.outlineCount != 0) {
+      return Fail("the decoder sent a page list that does not add up");
+    }
+    try {
+      unreadable_.resize(reply.textBytes);
+    } catch (const std::bad_alloc&) {
+      // Without the list, each of those pages is refused by the decoder instead.
+      ShrinkShared();
+      return Finish(false);
+    }
+    if (!Get(Layout(reply).text, unreadable_.data(), unreadable_.size())) {
+      return Fail("the decoder's shared memory is short");
+    }
+    ShrinkShared();
+  }
   // A new worker would be no better off after opening the document again.
   return Finish(false);
 }

@@ -81,6 +81,13 @@ class DecodeWorker {
   // The page's information; `found` is GetPageInfo's answer.
   bool GetPageInfo(int32_t page, PageInfo& info, bool& found);
 
+  // True for a page the decoder found unreadable at Open (its component file is missing or
+  // not a regular file): asking for it would only bring back nothing.
+  bool Unreadable(int32_t page) const {
+    return page >= 0 && static_cast<size_t>(page) < unreadable_.size() &&
+           unreadable_[static_cast<size_t>(page)] != 0;
+  }
+
   // Kills the worker and waits for it. Idempotent.
   void Stop();
   bool Running() const { return pid_ > 0; }
@@ -101,6 +108,7 @@ class DecodeWorker {
   int socket_ = -1;
   int memory_ = -1;  // shared memory file (tmpfs pages the worker writes and the engine reads)
   std::string failure_;
+  std::vector<char> unreadable_;  // from the last Open: 1 for a page that cannot be read
 };
 
 }  // namespace quillet

@@ -110,7 +110,9 @@ void Document::Close() {
 }
 
 bool Document::Usable(int32_t page) const {
-  return page >= 0 && page < pageCount_ && !failed_[static_cast<size_t>(page)];
+  // Pages the worker found unreadable at open fail here, as the worker would fail them.
+  return page >= 0 && page < pageCount_ && !failed_[static_cast<size_t>(page)] &&
+         !(worker_ && worker_->Unreadable(page));
 }
 
 bool Document::Ready() {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -62,35 +63,225 @@ bool ComponentPath(std::string_view name, std::string& path) {
   return true;
 }
 
-// The library asks for the file of each component one by one, at a cost that grows with its
-// position in the directory; directories longer than this are not checked up front (their
-// bad components cost the worker's time limit instead).
-constexpr int kCheckedComponents = 8192;
+// The library answers one component at a time, each answer walking its directory from the
+// start: directories longer than this are listed from the library's dump of the directory
+// chunk instead (one pass).
+constexpr int kListedOneByOne = 8192;
+// An index file's directory chunk larger than this is not read for the listing.
+constexpr uint32_t kMaxDirectoryChunk = uint32_t{16} << 20;
+
+struct ComponentEntry {
+  std::string id;     // the name the library loads the component by
+  std::string name;   // the name it is saved under
+  int32_t page = -1;  // 0-based page the component holds; -1 for shared components
+};
+
+uint32_t BigEndian32(const unsigned char* p) {
+  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
+}
+
+void PutBigEndian32(std::string& out, size_t size) {
+  for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((size >> shift) & 0xff);
+}
+
+// The directory chunk (DIRM, header and all) of the multi-file document `index`; false when
+// the file is not one or its chunk is not whole.
+bool ReadDirectoryChunk(const std::string& index, std::string& chunk) {
+  const int fd = ::open(index.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  auto readAt = [fd](off_t offset, void* data, size_t size) {
+    char* p = static_cast<char*>(data);
+    while (size > 0) {
+      const ssize_t n = ::pread(fd, p, size, offset);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      p += n;
+      offset += n;
+      size -= static_cast<size_t>(n);
+    }
+    return true;
+  };
+  unsigned char head[16];
+  bool found = false;
+  if (readAt(0, head, 16) && std::memcmp(head, "AT&TFORM", 8) == 0 &&
+      std::memcmp(head + 12, "DJVM", 4) == 0) {
+    const off_t end = off_t{12} + off_t{BigEndian32(head + 8)};  // just after the form
+    for (off_t at = 16; !found && at + 8 <= end;) {
+      unsigned char chunkHead[8];
+      if (!readAt(at, chunkHead, 8)) break;
+      const uint32_t size = BigEndian32(chunkHead + 4);
+      if (std::memcmp(chunkHead, "DIRM", 4) == 0) {
+        if (size > kMaxDirectoryChunk || at + 8 + off_t{size} > end) break;
+        try {
+          chunk.assign(8 + size, '\0');
+        } catch (const std::bad_alloc&) {
+          break;
+        }
+        found = readAt(at, chunk.data(), chunk.size());
+        break;
+      }
+      at += 8 + off_t{size} + (size & 1);
+    }
+  }
+  ::close(fd);
+  return found;
+}
+
+// Splits one entry line of the directory dump, "ID -> NAME", into `id` and `name`; false
+// when the line can be read more than one way.
+bool SplitDumpEntry(std::string_view line, std::string& id, std::string& name) {
+  constexpr std::string_view kArrow = " -> ";
+  const size_t first = line.find(kArrow);
+  if (first == std::string_view::npos) return false;
+  if (line.find(kArrow, first + 1) == std::string_view::npos) {
+    id.assign(line.substr(0, first));
+    name.assign(line.substr(first + kArrow.size()));
+    return true;
+  }
+  // Arrows inside the names: only "X -> X" (a component saved under its own id) is clear.
+  if ((line.size() - kArrow.size()) % 2 != 0) return false;
+  const size_t half = (line.size() - kArrow.size()) / 2;
+  if (line.substr(half, kArrow.size()) != kArrow ||
+      line.substr(0, half) != line.substr(half + kArrow.size())) {
+    return false;
+  }
+  id.assign(line.substr(0, half));
+  name = id;
+  return true;
+}
+
+// Reads the component list out of the library's dump of a one-page document that holds the
+// directory chunk: after the chunk's line ("DIRM [size] ... (indirect, N files M pages)"),
+// one line "ID -> NAME" per component, indented two more spaces. False when the dump does
+// not list exactly `files` components that can be read one way only.
+bool ParseDirectoryDump(std::string_view dump, int files, std::vector<ComponentEntry>& entries) {
+  entries.clear();
+  size_t at = 0;
+  size_t indent = std::string_view::npos;
+  while (at < dump.size()) {
+    const size_t end = std::min(dump.find('\n', at), dump.size());
+    const std::string_view line = dump.substr(at, end - at);
+    at = end + 1;
+    const size_t first = line.find_first_not_of(' ');
+    if (first != std::string_view::npos && line.substr(first, 6) == "DIRM [") {
+      const std::string count = "(indirect, " + std::to_string(files) + " files ";
+      if (line.find(count) == std::string_view::npos) return false;
+      indent = first + 2;
+      break;
+    }
+  }
+  if (indent == std::string_view::npos) return false;
+  try {
+    entries.reserve(static_cast<size_t>(files));
+    while (at < dump.size()) {
+      const size_t end = std::min(dump.find('\n', at), dump.size());
+      const std::string_view line = dump.substr(at, end - at);
+      at = end + 1;
+      if (line.empty() && at >= dump.size()) break;
+      if (entries.size() >= static_cast<size_t>(files) || line.size() < indent ||
+          line.find_first_not_of(' ') < indent) {
+        return false;
+      }
+      ComponentEntry entry;
+      if (!SplitDumpEntry(line.substr(indent), entry.id, entry.name)) return false;
+      entries.push_back(std::move(entry));
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return entries.size() == static_cast<size_t>(files);
+}
+
+// The components of the multi-file document `index`, listed in one pass by the library: its
+// directory chunk is wrapped into a one-page document, whose chunk dump lists them. Pages
+// are known only when every component is a page. False when they cannot be listed so.
+bool ListComponents(ddjvu_context_t* context, const std::string& index, int files, int pages,
+                    std::vector<ComponentEntry>& entries) {
+  std::string dirm;
+  if (!ReadDirectoryChunk(index, dirm)) return false;
+  std::string page;
+  try {
+    // FORM:DJVU { INFO: 1 x 1 page, FORM:DJVM { DIRM } }
+    std::string inner = "DJVM" + dirm;
+    if (inner.size() & 1) inner += '\0';
+    std::string body = "DJVU";
+    body += "INFO";
+    PutBigEndian32(body, 10);
+    body += std::string("\0\1\0\1\x18\0\x2c\x01\x16\x01", 10);
+    body += "FORM";
+    PutBigEndian32(body, inner.size());
+    body += inner;
+    page = "AT&TFORM";
+    PutBigEndian32(page, body.size());
+    page += body;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  ddjvu_document_t* wrapper = ddjvu_document_create(context, nullptr, 0);
+  if (wrapper == nullptr) return false;
+  ddjvu_stream_write(wrapper, 0, page.data(), static_cast<unsigned long>(page.size()));
+  ddjvu_stream_close(wrapper, 0, 0);
+  while (!ddjvu_document_decoding_done(wrapper)) {
+    ddjvu_message_wait(context);
+    while (ddjvu_message_peek(context) != nullptr) ddjvu_message_pop(context);
+  }
+  bool listed = false;
+  if (ddjvu_document_decoding_status(wrapper) == DDJVU_JOB_OK) {
+    if (char* dump = ddjvu_document_get_pagedump(wrapper, 0)) {
+      listed = ParseDirectoryDump(dump, files, entries);
+      std::free(dump);
+    }
+  }
+  while (ddjvu_message_peek(context) != nullptr) ddjvu_message_pop(context);
+  ddjvu_document_release(wrapper);
+  if (!listed) return false;
+  if (pages == files) {
+    for (size_t i = 0; i < entries.size(); ++i) entries[i].page = static_cast<int32_t>(i);
+  }
+  return true;
+}
 
 // For a document spread over several files (`index` is its index file): false when a
 // component is named outside the index's folder. Marks in `unreadable` the pages whose file
 // is missing (the library spends about a millisecond finding that out, every time it is
 // asked) or is not a regular file (a FIFO would block the library's reading for ever, a
 // device or a folder never gives a page).
-bool CheckComponents(ddjvu_document_t* document, const std::string& index,
+bool CheckComponents(ddjvu_context_t* context, ddjvu_document_t* document, const std::string& index,
                      std::vector<bool>& unreadable) {
   const ddjvu_document_type_t type = ddjvu_document_get_type(document);
   if (type != DDJVU_DOCTYPE_INDIRECT && type != DDJVU_DOCTYPE_OLD_INDEXED) return true;
   const int files = ddjvu_document_get_filenum(document);
-  if (files > kCheckedComponents) return true;
+  std::vector<ComponentEntry> entries;
+  try {
+    if (files <= kListedOneByOne) {
+      entries.resize(static_cast<size_t>(std::max(files, 0)));
+      for (int i = 0; i < files; ++i) {
+        ddjvu_fileinfo_t file{};
+        if (ddjvu_document_get_fileinfo(document, i, &file) != DDJVU_JOB_OK) return false;
+        // No id: refused below, as an empty one.
+        ComponentEntry& entry = entries[static_cast<size_t>(i)];
+        if (file.id != nullptr) entry.id = file.id;
+        entry.name = file.name != nullptr ? file.name : entry.id;
+        if (file.type == 'P') entry.page = file.pageno;
+      }
+    } else if (type != DDJVU_DOCTYPE_INDIRECT ||
+               !ListComponents(context, index, files, ddjvu_document_get_pagenum(document),
+                               entries)) {
+      // Its bad components cost the worker's time limit instead.
+      return true;
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   const size_t slash = index.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : index.substr(0, slash + 1);
   std::string path;
-  for (int i = 0; i < files; ++i) {
-    ddjvu_fileinfo_t file{};
-    if (ddjvu_document_get_fileinfo(document, i, &file) != DDJVU_JOB_OK) return false;
-    if (file.name != nullptr && !ComponentPath(file.name, path)) return false;
-    if (file.id == nullptr || !ComponentPath(file.id, path)) return false;
+  for (const ComponentEntry& entry : entries) {
+    if (!ComponentPath(entry.name, path) || !ComponentPath(entry.id, path)) return false;
     struct stat st {};
-    if (file.type == 'P' && file.pageno >= 0 &&
-        static_cast<size_t>(file.pageno) < unreadable.size() &&
+    if (entry.page >= 0 && static_cast<size_t>(entry.page) < unreadable.size() &&
         (::stat((folder + "/" + path).c_str(), &st) != 0 || !S_ISREG(st.st_mode))) {
-      unreadable[static_cast<size_t>(file.pageno)] = true;
+      unreadable[static_cast<size_t>(entry.page)] = true;
     }
   }
   return true;
@@ -261,7 +452,7 @@ bool LibraryDocument::Open(const std::string& path) {
     ReleaseLibrary();
     return false;
   }
-  if (!CheckComponents(document_, path, unreadable_)) {
+  if (!CheckComponents(context_, document_, path, unreadable_)) {
     ReleaseLibrary();
     return false;
   }
@@ -274,7 +465,10 @@ void LibraryDocument::Close() {
 }
 
 ddjvu_page_s* LibraryDocument::GetPageImage(int32_t page) {
-  if (page < 0 || page >= pageCount_ || unreadable_[static_cast<size_t>(page)]) return nullptr;
+  if (page < 0 || page >= pageCount_ || unreadable_[static_cast<size_t>(page)] ||
+      page == failedInRender_) {
+    return nullptr;
+  }
   PageRecord& record = records_[static_cast<size_t>(page)];
   if (record.image() != nullptr) return record.image();
   ddjvu_page_t* p = ddjvu_page_create_by_pageno(document_, page);
@@ -433,6 +627,8 @@ RenderResult LibraryDocument::Render(const RenderRequest& request, PageImage& im
   // comes first. The colour blend wants the ink; an image that has it already (a cache
   // entry whose colour buffer was stripped) keeps it and the coverage is rendered again.
   const bool decoded = GetPageImage(request.page) != nullptr;
+  // The parts below ask for the page again: one that failed is not tried again in this call.
+  failedInRender_ = decoded ? -1 : request.page;
   const bool colour = request.colour && decoded && HasBackground(*this, request.page);
   result.noBackground = request.colour && decoded && !colour;
   image.noBackground = result.noBackground;
@@ -449,6 +645,7 @@ RenderResult LibraryDocument::Render(const RenderRequest& request, PageImage& im
   }
   result.incomplete = decoded && ((request.mask && !result.maskOk) || (colour && !result.colourOk));
   if (!request.counts) counts.Reset();
+  failedInRender_ = -1;
   return result;
 }
 

@@ -40,6 +40,11 @@ class LibraryDocument {
   void Close();
   // Number of pages; 0 when not open.
   int32_t PageCount() const { return pageCount_; }
+  // True for a page whose component file was found missing or not a regular file at Open:
+  // it fails without the library being asked for it.
+  bool Unreadable(int32_t page) const {
+    return page >= 0 && page < pageCount_ && unreadable_[static_cast<size_t>(page)];
+  }
 
   // The decoded library page (0-based `page`), decoded on the first request and kept until
   // Close; owned by this object. Null for a page outside the document (no library call is
@@ -82,6 +87,7 @@ class LibraryDocument {
   ddjvu_context_s* context_ = nullptr;
   ddjvu_document_s* document_ = nullptr;
   int32_t pageCount_ = 0;
+  int32_t failedInRender_ = -1;  // the page Render found undecodable, while it runs
 };
 
 }  // namespace quillet

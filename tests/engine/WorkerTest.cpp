@@ -230,6 +230,65 @@ TEST_F(WorkerDocuments, BadComponentFilesFailTheirPages) {
   }
 }
 
+// Directories too long to ask the library about one component at a time: every page whose
+// file is missing fails at once (a directory of 65,535 missing files ends quickly instead of
+// the library looking for each), the pages that are there render in their places, and names
+// leading outside the folder are refused at open as in short directories.
+TEST_F(WorkerDocuments, LongDirectories) {
+  struct Case {
+    const char* name;
+    int components;
+    std::vector<int> present;  // 0-based pages whose file is there
+    const char* lastName;      // the last component's name; null: numbered as the rest
+    bool opens;
+  };
+  const Case cases[] = {
+      {"all missing", 65535, {}, nullptr, true},
+      {"some there", 9000, {0, 4500, 8999}, "last -> page.djvu", true},
+      {"climbing name", 9000, {0}, "../p1.djvu", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto folder = dir_.file(std::string("long-") + std::to_string(c.components) +
+                                  (c.opens ? "" : "-bad") + (c.present.empty() ? "" : "-some"));
+    std::filesystem::create_directories(folder);
+    std::vector<std::pair<std::string, char>> components;
+    for (int i = 0; i < c.components; ++i) {
+      std::string name = "p";
+      name += std::to_string(i + 1);
+      name += ".djvu";
+      components.push_back({name, 'P'});
+    }
+    if (c.lastName != nullptr) components.back().first = c.lastName;
+    for (int page : c.present) {
+      std::filesystem::copy_file(dir_.file("plain.djvu"),
+                                 folder / components[static_cast<size_t>(page)].first);
+    }
+    const auto index = folder / "index.djvu";
+    ASSERT_TRUE(fixture::writeIndirectIndex(index, components));
+    Document doc(DecodeMode::Worker, TestLimits());
+    if (!c.opens) {
+      EXPECT_FALSE(doc.Open(FileUrl(index)));
+      EXPECT_EQ(doc.LastFailure(), "") << "refused, not failed";
+      continue;
+    }
+    ASSERT_TRUE(doc.Open(FileUrl(index)));
+    ASSERT_EQ(doc.PageCount(), c.components);
+    std::vector<bool> expected(static_cast<size_t>(c.components), false);
+    for (int page : c.present) expected[static_cast<size_t>(page)] = true;
+    EXPECT_EQ(RenderAll(doc), expected);
+    PageInfo info;
+    EXPECT_FALSE(doc.GetPageInfo(1, info));
+    EXPECT_EQ(doc.ExtractText(c.components - 2), nullptr);
+    for (int page : c.present) {
+      EXPECT_TRUE(doc.GetPageInfo(page, info)) << "page " << page + 1;
+      EXPECT_NE(doc.ExtractText(page), nullptr) << "page " << page + 1;
+    }
+    EXPECT_FALSE(doc.PageFailed(1)) << "failed through the worker: " << doc.LastFailure();
+    EXPECT_EQ(doc.LastFailure(), "");
+  }
+}
+
 // Component names that lead outside the document's folder (or are empty) are refused when
 // the document is opened, before the library resolves them.
 TEST_F(WorkerDocuments, ComponentNamesOutsideTheFolderAreRefused) {
