@@ -627,9 +627,7 @@ TEST(ReflowBookCorpus, ScreensAreTheViewAndHoldEveryWordOnce) {
           for (int32_t q = 0; q < bi.pieceCount; ++q) {
             const int32_t comp = reflow.book->pieces[bi.firstPiece + q];
             if (pl.hyphenDropped && comp == bi.hyphen) continue;
-            const InkComponent& ic = reflow.book->ink.components[comp];
-            for (int32_t r = 0; r < ic.runCount; ++r) {
-              const InkRun& run = reflow.book->ink.runs[ic.firstRun + r];
+            ForEachRunOf(reflow.book->ink, comp, [&](const InkRun& run) {
               for (int32_t x = run.x0; x <= run.x1; ++x) {
                 const uint8_t v = page->ink.data()[static_cast<size_t>(run.y) * page->width + x];
                 const int32_t sy = pl.y + (item.y1 - run.y);
@@ -637,7 +635,7 @@ TEST(ReflowBookCorpus, ScreensAreTheViewAndHoldEveryWordOnce) {
                 ASSERT_LE(pixels[static_cast<size_t>(sy) * kView + sx], 255 - v)
                     << "item " << pl.item;
               }
-            }
+            });
           }
         }
         // Within a screen line, the words' baselines (drawn from the page's) agree.
