@@ -8,17 +8,34 @@
 #include <new>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quillet {
 
 namespace {
 
-// dst[x] += weight * src[x] for x < n: the bulk of shrinking a picture, built for the
-// processor it runs on.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
-#endif
+// dst[x] += weight * src[x] for x < n: the bulk of shrinking a picture. Eight pixels at a
+// time: the 16-bit halves of each product come from two multiplies and are put together.
 void AddWeighted(uint32_t* dst, const uint8_t* src, int32_t n, uint32_t weight) {
-  for (int32_t x = 0; x < n; ++x) dst[x] += weight * src[x];
+  int32_t x = 0;
+#if defined(__SSE2__)
+  if (weight <= 0xffff) {
+    const __m128i w = _mm_set1_epi16(static_cast<int16_t>(static_cast<uint16_t>(weight)));
+    const __m128i zero = _mm_setzero_si128();
+    for (; x + 8 <= n; x += 8) {
+      const __m128i v =
+          _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + x)), zero);
+      const __m128i lo = _mm_mullo_epi16(v, w);
+      const __m128i hi = _mm_mulhi_epu16(v, w);
+      __m128i* d = reinterpret_cast<__m128i*>(dst + x);
+      _mm_storeu_si128(d, _mm_add_epi32(_mm_loadu_si128(d), _mm_unpacklo_epi16(lo, hi)));
+      _mm_storeu_si128(d + 1, _mm_add_epi32(_mm_loadu_si128(d + 1), _mm_unpackhi_epi16(lo, hi)));
+    }
+  }
+#endif
+  for (; x < n; ++x) dst[x] += weight * src[x];
 }
 
 // One item set on the line being built.
@@ -395,7 +412,7 @@ void ScreenBuilder::Draw(const Slot& s, int32_t baselineRow) {
         if (weight == 0 || e < dy0 || e >= dy1) continue;
         const int32_t slot = e & 1;
         uint32_t* dst = rows.data() + static_cast<size_t>(slot) * w + c0;
-        if (n >= 16) {
+        if (n >= 8) {
           AddWeighted(dst, src, n, weight);
         } else {
           for (int32_t x = 0; x < n; ++x) dst[x] += weight * src[x];
