@@ -463,8 +463,29 @@ void ScreenBuilder::SumRow(ColumnShares& cols, const uint32_t* sums, int32_t ink
       sum.template operator()<0>();
       break;
   }
-  for (int32_t d = from; d < to; ++d) {
-    // Rounded to the nearest level; float keeps 24 bits, far more than the 8 needed.
+  // Rounded to the nearest level; float keeps 24 bits, far more than the 8 needed.
+  int32_t d = from;
+#if defined(__SSE2__)
+  if constexpr (std::is_same_v<Sum, uint32_t>) {
+    // Eight at a time, with the same float operations; totals fit 31 bits here.
+    const __m128 scale = _mm_set1_ps(perUnitF);
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128i top = _mm_set1_epi16(255);
+    auto levels = [&](int32_t at) {
+      const uint64_t* t = totals.data() + (at - dx0);
+      const __m128i v = _mm_setr_epi32(static_cast<int32_t>(t[0]), static_cast<int32_t>(t[1]),
+                                       static_cast<int32_t>(t[2]), static_cast<int32_t>(t[3]));
+      return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(v), scale), half));
+    };
+    for (; d + 8 <= to; d += 8) {
+      const __m128i level = _mm_min_epi16(_mm_packs_epi32(levels(d), levels(d + 4)), top);
+      const __m128i shade = _mm_packus_epi16(_mm_sub_epi16(top, level), level);
+      __m128i* at = reinterpret_cast<__m128i*>(o + d);
+      _mm_storel_epi64(at, _mm_min_epu8(_mm_loadl_epi64(at), shade));
+    }
+  }
+#endif
+  for (; d < to; ++d) {
     const Sum total = static_cast<Sum>(totals[d - dx0]);
     const int32_t level =
         std::is_same_v<Sum, uint32_t>

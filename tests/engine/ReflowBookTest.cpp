@@ -421,6 +421,7 @@ TEST(ReflowBook, AShrunkItemShowsTheMeanOfThePageAreaUnderEachPixel) {
     const double fx = static_cast<double>(k.width) / picture->width;
     const double fy = static_cast<double>(k.height) / picture->height;
     int32_t worst = 0;
+    int32_t off = 0;
     for (int32_t dy = 0; dy < picture->height; ++dy) {
       for (int32_t dx = 0; dx < picture->width; ++dx) {
         double sum = 0;
@@ -435,9 +436,12 @@ TEST(ReflowBook, AShrunkItemShowsTheMeanOfThePageAreaUnderEachPixel) {
         const int32_t shown =
             laid.screens[0][static_cast<size_t>(picture->y + dy) * kView + picture->x + dx];
         worst = std::max(worst, std::abs(shown - expected));
+        if (shown != expected) ++off;
       }
     }
     EXPECT_LE(worst, 1);
+    // Off by one only where the mean lies within float error of a half: levels are rounded.
+    EXPECT_LE(off * 50, picture->width * picture->height) << off << " pixels off";
   }
 }
 
