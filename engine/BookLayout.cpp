@@ -8,17 +8,34 @@
 #include <new>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quillet {
 
 namespace {
 
-// dst[x] += weight * src[x] for x < n: the bulk of shrinking a picture, built for the
-// processor it runs on.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
-#endif
+// dst[x] += weight * src[x] for x < n: the bulk of shrinking a picture. Eight pixels at a
+// time: the 16-bit halves of each product come from two multiplies and are put together.
 void AddWeighted(uint32_t* dst, const uint8_t* src, int32_t n, uint32_t weight) {
-  for (int32_t x = 0; x < n; ++x) dst[x] += weight * src[x];
+  int32_t x = 0;
+#if defined(__SSE2__)
+  if (weight <= 0xffff) {
+    const __m128i w = _mm_set1_epi16(static_cast<int16_t>(static_cast<uint16_t>(weight)));
+    const __m128i zero = _mm_setzero_si128();
+    for (; x + 8 <= n; x += 8) {
+      const __m128i v =
+          _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + x)), zero);
+      const __m128i lo = _mm_mullo_epi16(v, w);
+      const __m128i hi = _mm_mulhi_epu16(v, w);
+      __m128i* d = reinterpret_cast<__m128i*>(dst + x);
+      _mm_storeu_si128(d, _mm_add_epi32(_mm_loadu_si128(d), _mm_unpacklo_epi16(lo, hi)));
+      _mm_storeu_si128(d + 1, _mm_add_epi32(_mm_loadu_si128(d + 1), _mm_unpackhi_epi16(lo, hi)));
+    }
+  }
+#endif
+  for (; x < n; ++x) dst[x] += weight * src[x];
 }
 
 // One item set on the line being built.
@@ -46,6 +63,7 @@ class ScreenBuilder {
         viewHeight_(viewHeight),
         out_(out),
         placed_(placed) {
+    if (out_ != nullptr) inItem_.assign(book_.ink.components.size(), 0);
     // Margins shrink away on views of a few pixels.
     marginX_ = std::min(std::clamp(viewWidth / 60, 1, 8), (viewWidth - 1) / 2);
     marginY_ = std::min(std::clamp(viewHeight / 100, 1, 6), (viewHeight - 1) / 2);
@@ -93,13 +111,23 @@ class ScreenBuilder {
     return s;
   }
 
+  // How the page columns of a shrunk item add up to screen columns dx0 .. dx1 - 1 (see Draw).
+  struct ColumnShares {
+    int32_t w = 0;      // page columns of the item
+    int32_t units = 0;  // units of a page column: the item's width on the screen
+    int32_t dx0 = 0;
+    int32_t dx1 = 0;
+    int32_t per = 1;                   // shares per screen column
+    std::vector<int32_t> firstColumn;  // of each screen column's shares
+    std::vector<uint32_t> share;       // `per` for each screen column
+    std::vector<uint64_t> totals;      // of one screen row, scratch
+  };
+
   void Draw(const Slot& s, int32_t baselineRow);
-  // The columns of a shrunk item's screen rows (see Draw).
+  // Writes one screen row of a shrunk item from its sums per page column.
   template <typename Sum>
-  void SumColumns(const std::vector<uint32_t>& rows, int32_t w, const std::vector<int32_t>& inkLeft,
-                  const std::vector<int32_t>& inkRight, const std::vector<int32_t>& firstColumn,
-                  const std::vector<uint32_t>& share, int32_t per, int32_t dx0, int32_t dx1,
-                  int32_t columnUnits, int32_t firstRow, int32_t x, double area);
+  static void SumRow(ColumnShares& cols, const uint32_t* sums, int32_t inkLeft, int32_t inkRight,
+                     double area, uint8_t* o);
   void DrawEndMark(int32_t row);
 
   const std::vector<ReflowItem>& items_;
@@ -111,6 +139,7 @@ class ScreenBuilder {
   int32_t viewHeight_;
   uint8_t* out_;  // null: measure only
   std::vector<PlacedItem>* placed_;
+  std::vector<uint8_t> inItem_;  // components of the item being drawn (see Draw)
   int32_t marginX_ = 0;
   int32_t marginY_ = 0;
   int32_t availWidth_ = 0;
@@ -243,43 +272,59 @@ void ScreenBuilder::Draw(const Slot& s, int32_t baselineRow) {
   const BookItem& b = book_.items[s.item];
   const int32_t w = r.x1 - r.x0 + 1;
   const int32_t h = r.y1 - r.y0 + 1;
-  if (s.scale == 1.0) {
-    for (int32_t p = 0; p < b.pieceCount; ++p) {
-      const int32_t c = book_.pieces[b.firstPiece + p];
-      if (s.dropHyphen && c == b.hyphen) continue;
-      const InkComponent& k = book_.ink.components[c];
-      for (int32_t q = 0; q < k.runCount; ++q) {
-        const InkRun& run = book_.ink.runs[k.firstRun + q];
-        const int32_t row = top + (r.y1 - run.y);
-        if (row < 0 || row >= viewHeight_) continue;
-        // Columns of the run that land on the screen.
-        const int32_t shift = s.x - r.x0;
-        const int32_t x0 = std::max<int32_t>(run.x0, -shift);
-        const int32_t x1 = std::min<int32_t>(run.x1, viewWidth_ - 1 - shift);
-        const uint8_t* src = ink_ + static_cast<size_t>(run.y) * width_;
-        uint8_t* dst = out_ + static_cast<size_t>(row) * viewWidth_ + shift;
-        for (int32_t x = x0; x <= x1; ++x)
-          dst[x] = std::min<uint8_t>(dst[x], static_cast<uint8_t>(255 - src[x]));
-      }
+  // The runs drawn are those of the item's components (marked in inItem_, cleared again when
+  // the item is drawn), found row by row in the box the components cover.
+  const InkComponents& ink = book_.ink;
+  int32_t boxX0 = INT32_MAX, boxY0 = INT32_MAX, boxX1 = -1, boxY1 = -1;
+  for (int32_t p = 0; p < b.pieceCount; ++p) {
+    const int32_t c = book_.pieces[b.firstPiece + p];
+    if (s.dropHyphen && c == b.hyphen) continue;
+    const InkComponent& k = ink.components[c];
+    inItem_[c] = 1;
+    boxX0 = std::min(boxX0, k.xMin);
+    boxY0 = std::min(boxY0, k.yMin);
+    boxX1 = std::max(boxX1, k.xMax);
+    boxY1 = std::max(boxY1, k.yMax);
+  }
+  struct Unmark {
+    const BookItem& b;
+    const BookPage& page;
+    std::vector<uint8_t>& marks;
+    ~Unmark() {
+      for (int32_t p = 0; p < b.pieceCount; ++p) marks[page.pieces[b.firstPiece + p]] = 0;
     }
+  } unmark{b, book_, inItem_};
+  if (s.scale == 1.0) {
+    // Only the page rows that land on the screen.
+    const int32_t y0 = std::max(boxY0, r.y1 + top - viewHeight_ + 1);
+    const int32_t y1 = std::min(boxY1, r.y1 + top);
+    const int32_t shift = s.x - r.x0;
+    ForEachRunIn(ink, boxX0, y0, boxX1, y1, [&](size_t i) {
+      if (inItem_[ink.owner[i]] == 0) return;
+      const InkRun& run = ink.runs[i];
+      const int32_t row = top + (r.y1 - run.y);
+      // Columns of the run that land on the screen.
+      const int32_t x0 = std::max<int32_t>(run.x0, -shift);
+      const int32_t x1 = std::min<int32_t>(run.x1, viewWidth_ - 1 - shift);
+      const uint8_t* src = ink_ + static_cast<size_t>(run.y) * width_;
+      uint8_t* dst = out_ + static_cast<size_t>(row) * viewWidth_ + shift;
+      for (int32_t x = x0; x <= x1; ++x)
+        dst[x] = std::min<uint8_t>(dst[x], static_cast<uint8_t>(255 - src[x]));
+    });
     return;
   }
   // Shrunk: every screen pixel is the mean of the page pixels it covers, in whole numbers.
   // Along one axis a page pixel is `screen` units long and a screen pixel `page` units, so
   // every overlap is a whole number of units and the shares of a screen pixel add up to
-  // `page`. Rows first: the ink of each run goes into the one or two screen rows its page row
-  // overlaps (the order of the runs does not matter: the sums are exact), then each screen
-  // row's columns are summed the same way.
+  // `page`. Rows first: the ink of each page row goes into the one or two screen rows it
+  // overlaps; page rows come bottom first, so a screen row is complete once a page row starts
+  // below the next one, and only two screen rows are summed at a time. Then each complete
+  // screen row's columns are summed the same way.
   const int32_t dy0 = std::max(0, -top);
   const int32_t dy1 = std::min(s.height, viewHeight_ - top);
   const int32_t dx0 = std::max(0, -s.x);
   const int32_t dx1 = std::min(s.width, viewWidth_ - s.x);
-  if (dy0 >= dy1 || dx0 >= dx1) return;
-  const int32_t rowsShown = dy1 - dy0;
-  // Sums of one screen row per page column, at most 255 * h: they fit 32 bits.
-  std::vector<uint32_t> rows(static_cast<size_t>(rowsShown) * w, 0);
-  std::vector<int32_t> inkLeft(static_cast<size_t>(rowsShown), w);
-  std::vector<int32_t> inkRight(static_cast<size_t>(rowsShown), -1);
+  if (dy0 >= dy1 || dx0 >= dx1 || boxY0 > boxY1) return;
   // For each row of the item (top first): the first screen row it reaches and how many of its
   // s.height units lie there; the rest go to the next screen row.
   const uint32_t rowUnits = static_cast<uint32_t>(s.height);
@@ -291,123 +336,163 @@ void ScreenBuilder::Draw(const Slot& s, int32_t baselineRow) {
     inFirst[j] =
         static_cast<uint32_t>(std::min<int64_t>(int64_t{firstRow[j] + 1} * h - from, rowUnits));
   }
-  for (int32_t p = 0; p < b.pieceCount; ++p) {
-    const InkComponent& k = book_.ink.components[book_.pieces[b.firstPiece + p]];
-    for (int32_t q = 0; q < k.runCount; ++q) {
-      const InkRun& run = book_.ink.runs[k.firstRun + q];
-      const int32_t j = r.y1 - run.y;
-      const uint8_t* src = ink_ + static_cast<size_t>(run.y) * width_ + run.x0;
-      const int32_t c0 = run.x0 - r.x0;
-      const int32_t n = run.x1 - run.x0 + 1;
-      for (int32_t e = firstRow[j], part = 0; part < 2; ++e, ++part) {
+  // Columns: screen column d covers units [d * w, (d + 1) * w) of the item's columns, each
+  // page column s.width units; its shares are padded to `per` with empty ones.
+  ColumnShares cols;
+  cols.w = w;
+  cols.units = s.width;
+  cols.dx0 = dx0;
+  cols.dx1 = dx1;
+  for (int32_t d = dx0; d < dx1; ++d) {
+    const int32_t c0 = static_cast<int32_t>(int64_t{d} * w / cols.units);
+    const int32_t c1 = static_cast<int32_t>((int64_t{d + 1} * w - 1) / cols.units);
+    cols.per = std::max(cols.per, c1 - c0 + 1);
+  }
+  const int32_t per = cols.per;
+  const int32_t shown = dx1 - dx0;
+  cols.firstColumn.resize(static_cast<size_t>(shown));
+  cols.share.assign(static_cast<size_t>(shown) * per, 0);
+  for (int32_t d = dx0; d < dx1; ++d) {
+    const int64_t a = int64_t{d} * w;
+    const int64_t e = a + w;
+    const int32_t c0 = static_cast<int32_t>(a / cols.units);
+    // Padding reads columns after the last, so every share list starts early enough that
+    // all of it lies inside the item.
+    const int32_t start = std::min(c0, w - per);
+    cols.firstColumn[d - dx0] = start;
+    for (int32_t c = c0; c < w && int64_t{c} * cols.units < e; ++c) {
+      const int64_t lo = std::max(a, int64_t{c} * cols.units);
+      const int64_t hi = std::min(e, int64_t{c + 1} * cols.units);
+      cols.share[static_cast<size_t>(d - dx0) * per + (c - start)] = static_cast<uint32_t>(hi - lo);
+    }
+  }
+  cols.totals.resize(static_cast<size_t>(shown));
+  // Every screen pixel's sum is over w * h units of area, at most 255 * w * h: in 31 bits
+  // unless the item is very large.
+  const double area = static_cast<double>(w) * static_cast<double>(h);
+  const bool narrow = area * 255 <= INT32_MAX;
+  // Sums of two screen rows per page column (screen row e in slot e & 1), at most 255 * h:
+  // they fit 32 bits. Each slot keeps the columns its ink reaches.
+  std::vector<uint32_t> rows(static_cast<size_t>(2) * w, 0);
+  int32_t inkLeft[2] = {w, w};
+  int32_t inkRight[2] = {-1, -1};
+  auto flush = [&](int32_t e) {
+    const int32_t slot = e & 1;
+    if (inkRight[slot] < 0) return;
+    uint32_t* sums = rows.data() + static_cast<size_t>(slot) * w;
+    if (e >= dy0 && e < dy1) {
+      uint8_t* o = out_ + static_cast<size_t>(top + e) * viewWidth_ + s.x;
+      if (narrow) {
+        SumRow<uint32_t>(cols, sums, inkLeft[slot], inkRight[slot], area, o);
+      } else {
+        SumRow<uint64_t>(cols, sums, inkLeft[slot], inkRight[slot], area, o);
+      }
+    }
+    std::fill(sums + inkLeft[slot], sums + inkRight[slot] + 1, 0u);
+    inkLeft[slot] = w;
+    inkRight[slot] = -1;
+  };
+  // The highest screen row that may still get ink (page rows come bottom first).
+  int32_t open = firstRow[r.y1 - boxY0] + 1;
+  for (int32_t y = std::max(boxY0, 0); y <= std::min(boxY1, height_ - 1); ++y) {
+    const int32_t j = r.y1 - y;
+    const int32_t e0 = firstRow[j];
+    for (; open > e0 + 1; --open) flush(open);
+    const InkRun* first = ink.runs.data() + ink.rowStart[y];
+    const InkRun* last = ink.runs.data() + ink.rowStart[y + 1];
+    const InkRun* run =
+        std::partition_point(first, last, [x = boxX0](const InkRun& a) { return a.x1 < x; });
+    for (; run != last && run->x0 <= boxX1; ++run) {
+      if (inItem_[ink.owner[run - ink.runs.data()]] == 0) continue;
+      const uint8_t* src = ink_ + static_cast<size_t>(y) * width_ + run->x0;
+      const int32_t c0 = run->x0 - r.x0;
+      const int32_t n = run->x1 - run->x0 + 1;
+      for (int32_t e = e0, part = 0; part < 2; ++e, ++part) {
         const uint32_t weight = part == 0 ? inFirst[j] : rowUnits - inFirst[j];
         if (weight == 0 || e < dy0 || e >= dy1) continue;
-        const size_t row = static_cast<size_t>(e - dy0);
-        uint32_t* dst = rows.data() + row * w + c0;
-        if (n >= 16) {
+        const int32_t slot = e & 1;
+        uint32_t* dst = rows.data() + static_cast<size_t>(slot) * w + c0;
+        if (n >= 8) {
           AddWeighted(dst, src, n, weight);
         } else {
           for (int32_t x = 0; x < n; ++x) dst[x] += weight * src[x];
         }
-        inkLeft[row] = std::min(inkLeft[row], c0);
-        inkRight[row] = std::max(inkRight[row], c0 + n - 1);
+        inkLeft[slot] = std::min(inkLeft[slot], c0);
+        inkRight[slot] = std::max(inkRight[slot], c0 + n - 1);
       }
     }
   }
-  // Columns: screen column d covers units [d * w, (d + 1) * w) of the item's columns, each
-  // page column s.width units; its shares are padded to `per` with empty ones.
-  const int32_t columnUnits = s.width;
-  int32_t per = 1;
-  for (int32_t d = dx0; d < dx1; ++d) {
-    const int32_t c0 = static_cast<int32_t>(int64_t{d} * w / columnUnits);
-    const int32_t c1 = static_cast<int32_t>((int64_t{d + 1} * w - 1) / columnUnits);
-    per = std::max(per, c1 - c0 + 1);
-  }
-  const int32_t shown = dx1 - dx0;
-  std::vector<int32_t> firstColumn(static_cast<size_t>(shown));
-  std::vector<uint32_t> share(static_cast<size_t>(shown) * per, 0);
-  for (int32_t d = dx0; d < dx1; ++d) {
-    const int64_t a = int64_t{d} * w;
-    const int64_t e = a + w;
-    const int32_t c0 = static_cast<int32_t>(a / columnUnits);
-    // Padding reads columns after the last, so every share list starts early enough that
-    // all of it lies inside the item.
-    const int32_t start = std::min(c0, w - per);
-    firstColumn[d - dx0] = start;
-    for (int32_t c = c0; c < w && int64_t{c} * columnUnits < e; ++c) {
-      const int64_t lo = std::max(a, int64_t{c} * columnUnits);
-      const int64_t hi = std::min(e, int64_t{c + 1} * columnUnits);
-      share[static_cast<size_t>(d - dx0) * per + (c - start)] = static_cast<uint32_t>(hi - lo);
-    }
-  }
-  // Every screen pixel's sum is over w * h units of area, at most 255 * w * h: in 31 bits
-  // unless the item is very large.
-  const double area = static_cast<double>(w) * static_cast<double>(h);
-  if (area * 255 <= INT32_MAX) {
-    SumColumns<uint32_t>(rows, w, inkLeft, inkRight, firstColumn, share, per, dx0, dx1, columnUnits,
-                         top + dy0, s.x, area);
-  } else {
-    SumColumns<uint64_t>(rows, w, inkLeft, inkRight, firstColumn, share, per, dx0, dx1, columnUnits,
-                         top + dy0, s.x, area);
-  }
+  for (; open >= 0 && open >= firstRow[r.y1 - std::min(boxY1, height_ - 1)]; --open) flush(open);
 }
 
 template <typename Sum>
-void ScreenBuilder::SumColumns(const std::vector<uint32_t>& rows, int32_t w,
-                               const std::vector<int32_t>& inkLeft,
-                               const std::vector<int32_t>& inkRight,
-                               const std::vector<int32_t>& firstColumn,
-                               const std::vector<uint32_t>& share, int32_t per, int32_t dx0,
-                               int32_t dx1, int32_t columnUnits, int32_t firstRow, int32_t x,
-                               double area) {
-  const int32_t rowsShown = static_cast<int32_t>(inkLeft.size());
-  std::vector<Sum> totals(static_cast<size_t>(dx1 - dx0));
+void ScreenBuilder::SumRow(ColumnShares& cols, const uint32_t* sums, int32_t inkLeft,
+                           int32_t inkRight, double area, uint8_t* o) {
+  const int32_t w = cols.w;
+  const int32_t dx0 = cols.dx0;
+  const int32_t per = cols.per;
   const float perUnitF = static_cast<float>(1.0 / area);
   const double perUnit = 1.0 / area;
-  for (int32_t row = 0; row < rowsShown; ++row) {
-    if (inkRight[row] < 0) continue;
-    const uint32_t* sums = rows.data() + static_cast<size_t>(row) * w;
-    // Only the screen columns that reach the row's ink.
-    const int32_t from =
-        std::max(dx0, static_cast<int32_t>(int64_t{inkLeft[row]} * columnUnits / w));
-    const int32_t to =
-        std::min(dx1, static_cast<int32_t>(int64_t{inkRight[row] + 1} * columnUnits / w) + 1);
-    auto sum = [&]<int32_t kPer>() {
-      const int32_t n = kPer > 0 ? kPer : per;
-      for (int32_t d = from; d < to; ++d) {
-        const uint32_t* part = share.data() + static_cast<size_t>(d - dx0) * n;
-        const uint32_t* v = sums + firstColumn[d - dx0];
-        Sum total = 0;
-#pragma GCC unroll 4
-        for (int32_t k = 0; k < n; ++k) total += Sum{part[k]} * v[k];
-        totals[d - dx0] = total;
-      }
-    };
-    switch (per) {
-      case 2:
-        sum.template operator()<2>();
-        break;
-      case 3:
-        sum.template operator()<3>();
-        break;
-      case 4:
-        sum.template operator()<4>();
-        break;
-      default:
-        sum.template operator()<0>();
-        break;
-    }
-    uint8_t* o = out_ + static_cast<size_t>(firstRow + row) * viewWidth_ + x;
+  // Only the screen columns that reach the row's ink.
+  const int32_t from = std::max(dx0, static_cast<int32_t>(int64_t{inkLeft} * cols.units / w));
+  const int32_t to =
+      std::min(cols.dx1, static_cast<int32_t>(int64_t{inkRight + 1} * cols.units / w) + 1);
+  std::vector<uint64_t>& totals = cols.totals;
+  auto sum = [&]<int32_t kPer>() {
+    const int32_t n = kPer > 0 ? kPer : per;
     for (int32_t d = from; d < to; ++d) {
-      // Rounded to the nearest level; float keeps 24 bits, far more than the 8 needed.
-      const Sum total = totals[d - dx0];
-      const int32_t level =
-          std::is_same_v<Sum, uint32_t>
-              ? static_cast<int32_t>(static_cast<float>(static_cast<int32_t>(total)) * perUnitF +
-                                     0.5f)
-              : static_cast<int32_t>(static_cast<double>(total) * perUnit + 0.5);
-      o[d] = static_cast<uint8_t>(std::min<int32_t>(o[d], 255 - std::min(level, 255)));
+      const uint32_t* part = cols.share.data() + static_cast<size_t>(d - dx0) * n;
+      const uint32_t* v = sums + cols.firstColumn[d - dx0];
+      Sum total = 0;
+#pragma GCC unroll 4
+      for (int32_t k = 0; k < n; ++k) total += Sum{part[k]} * v[k];
+      totals[d - dx0] = total;
     }
+  };
+  switch (per) {
+    case 2:
+      sum.template operator()<2>();
+      break;
+    case 3:
+      sum.template operator()<3>();
+      break;
+    case 4:
+      sum.template operator()<4>();
+      break;
+    default:
+      sum.template operator()<0>();
+      break;
+  }
+  // Rounded to the nearest level; float keeps 24 bits, far more than the 8 needed.
+  int32_t d = from;
+#if defined(__SSE2__)
+  if constexpr (std::is_same_v<Sum, uint32_t>) {
+    // Eight at a time, with the same float operations; totals fit 31 bits here.
+    const __m128 scale = _mm_set1_ps(perUnitF);
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128i top = _mm_set1_epi16(255);
+    auto levels = [&](int32_t at) {
+      const uint64_t* t = totals.data() + (at - dx0);
+      const __m128i v = _mm_setr_epi32(static_cast<int32_t>(t[0]), static_cast<int32_t>(t[1]),
+                                       static_cast<int32_t>(t[2]), static_cast<int32_t>(t[3]));
+      return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(v), scale), half));
+    };
+    for (; d + 8 <= to; d += 8) {
+      const __m128i level = _mm_min_epi16(_mm_packs_epi32(levels(d), levels(d + 4)), top);
+      const __m128i shade = _mm_packus_epi16(_mm_sub_epi16(top, level), level);
+      __m128i* at = reinterpret_cast<__m128i*>(o + d);
+      _mm_storel_epi64(at, _mm_min_epu8(_mm_loadl_epi64(at), shade));
+    }
+  }
+#endif
+  for (; d < to; ++d) {
+    const Sum total = static_cast<Sum>(totals[d - dx0]);
+    const int32_t level =
+        std::is_same_v<Sum, uint32_t>
+            ? static_cast<int32_t>(static_cast<float>(static_cast<int32_t>(total)) * perUnitF +
+                                   0.5f)
+            : static_cast<int32_t>(static_cast<double>(total) * perUnit + 0.5);
+    o[d] = static_cast<uint8_t>(std::min<int32_t>(o[d], 255 - std::min(level, 255)));
   }
 }
 

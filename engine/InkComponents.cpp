@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <memory>
 #include <new>
 
 #if defined(__SSE2__)
@@ -113,20 +112,24 @@ int32_t RowRuns(const uint8_t* row, int32_t width, int16_t y, InkRun* out) {
 bool FindInkComponents(const uint8_t* ink, int32_t width, int32_t height, InkComponents& out) {
   out.components.clear();
   out.runs.clear();
+  out.owner.clear();
+  out.rowStart.clear();
   if (ink == nullptr || width <= 0 || height <= 0 || width > kMaxInkSide || height > kMaxInkSide)
     return false;
   try {
     // Every run gets a label: the label of a run of the row below that it touches (columns
     // that overlap or meet at a corner), or a new one. Labels that meet are joined in a
     // union-find forest whose roots are always the oldest label of their set, and each label
-    // gathers the bounds of its runs as they come.
+    // gathers the bounds of its runs as they come. `owner` holds the labels until they are
+    // numbered.
     const size_t rowRoom = static_cast<size_t>(width) / 2 + 1;
     // Buffers without zero filling; they grow when a row might not fit.
     size_t room = std::max<size_t>(static_cast<size_t>(height) * 32, 1024) + rowRoom;
-    std::unique_ptr<InkRun[]> runBuffer(new InkRun[room]);
-    std::unique_ptr<int32_t[]> labelBuffer(new int32_t[room]);
+    out.runs.resize(room);
+    out.owner.resize(room);
+    out.rowStart.resize(static_cast<size_t>(height) + 1);
     std::vector<int32_t> parent;       // of every label
-    std::vector<InkComponent> bounds;  // of the runs of every label (firstRun unused)
+    std::vector<InkComponent> bounds;  // of the runs of every label
     parent.reserve(room / 4);
     bounds.reserve(room / 4);
     auto root = [&parent](int32_t i) {
@@ -142,18 +145,15 @@ bool FindInkComponents(const uint8_t* ink, int32_t width, int32_t height, InkCom
     for (int32_t y = 0; y < height; ++y) {
       if (room - count < rowRoom) {
         room *= 2;
-        std::unique_ptr<InkRun[]> moreRuns(new InkRun[room]);
-        std::unique_ptr<int32_t[]> moreLabels(new int32_t[room]);
-        std::memcpy(moreRuns.get(), runBuffer.get(), count * sizeof(InkRun));
-        std::memcpy(moreLabels.get(), labelBuffer.get(), count * sizeof(int32_t));
-        runBuffer = std::move(moreRuns);
-        labelBuffer = std::move(moreLabels);
+        out.runs.resize(room);
+        out.owner.resize(room);
       }
       const size_t start = count;
+      out.rowStart[y] = static_cast<int32_t>(start);
       count += RowRuns(ink + static_cast<size_t>(y) * width, width, static_cast<int16_t>(y),
-                       runBuffer.get() + start);
-      const InkRun* r = runBuffer.get();
-      int32_t* label = labelBuffer.get();
+                       out.runs.data() + start);
+      const InkRun* r = out.runs.data();
+      int32_t* label = out.owner.data();
       size_t p = previousStart;
       for (size_t i = start; i < count; ++i) {
         const int32_t x0 = r[i].x0;
@@ -180,7 +180,7 @@ bool FindInkComponents(const uint8_t* ink, int32_t width, int32_t height, InkCom
         if (own < 0) {
           own = static_cast<int32_t>(parent.size());
           parent.push_back(own);
-          bounds.push_back({x0, y, x1, y, 0, 0, 0});
+          bounds.push_back({x0, y, x1, y, 0, 0});
         }
         label[i] = own;
         InkComponent& b = bounds[own];
@@ -193,6 +193,9 @@ bool FindInkComponents(const uint8_t* ink, int32_t width, int32_t height, InkCom
       previousStart = start;
       previousEnd = count;
     }
+    out.rowStart[height] = static_cast<int32_t>(count);
+    out.runs.resize(count);
+    out.owner.resize(count);
 
     // Components are numbered by their oldest label, which holds their first run. A label's
     // parent is never younger than it, so one pass from the front numbers every label.
@@ -217,22 +220,13 @@ bool FindInkComponents(const uint8_t* ink, int32_t width, int32_t height, InkCom
       c.pixels += b.pixels;
       c.runCount += b.runCount;
     }
-    // The runs of each component together, in the order they were found.
-    std::vector<int32_t> fill(out.components.size());
-    int32_t next = 0;
-    for (size_t c = 0; c < out.components.size(); ++c) {
-      out.components[c].firstRun = next;
-      fill[c] = next;
-      next += out.components[c].runCount;
-    }
-    out.runs.resize(count);
-    InkRun* sorted = out.runs.data();
-    const InkRun* r = runBuffer.get();
-    const int32_t* label = labelBuffer.get();
-    for (size_t i = 0; i < count; ++i) sorted[fill[number[label[i]]]++] = r[i];
+    int32_t* owner = out.owner.data();
+    for (size_t i = 0; i < count; ++i) owner[i] = number[owner[i]];
   } catch (const std::bad_alloc&) {
     out.components.clear();
     out.runs.clear();
+    out.owner.clear();
+    out.rowStart.clear();
     return false;
   }
   return true;
@@ -307,20 +301,70 @@ bool SplitRules(InkComponents& ink, int32_t xHeight) {
   try {
     // Buffers reused from component to component.
     std::vector<InkRun> rule, rest, grouped;
+    std::vector<int32_t> restAt, groupedAt;  // where the runs of rest and grouped lie in ink.runs
     std::vector<int32_t> labels, pieceStart, next;
     std::vector<InkComponent> kept;  // bounds of the pieces that become components
     std::vector<int32_t> keptPiece;  // their pieces
     const size_t original = ink.components.size();
+    // The components that may be cut: an underline (a line's height) or a sparse grid.
+    auto candidate = [&](const InkComponent& comp) {
+      const bool sparse = int64_t{comp.pixels} * 5 < int64_t{comp.Width()} * comp.Height();
+      return comp.Width() > 8 * xh && (sparse || comp.Height() <= 3 * xh);
+    };
+    // Their runs are found in the rows of their boxes, or, when those rows hold more runs than
+    // the page (a map: hundreds of wide sparse components), in one pass over every run.
+    std::vector<int32_t> slot;      // of each component: its place among the candidates, or -1
+    std::vector<int32_t> runStart;  // runs of candidate k: runAt[runStart[k] .. runStart[k + 1])
+    std::vector<int32_t> runAt;
+    {
+      size_t scanned = 0;
+      for (size_t c = 0; c < original; ++c) {
+        const InkComponent& comp = ink.components[c];
+        if (!candidate(comp)) continue;
+        scanned += ink.rowStart[comp.yMax + 1] - ink.rowStart[comp.yMin];
+      }
+      if (scanned > ink.runs.size()) {
+        // Runs of the other components all go to one spare place past the end.
+        runStart.push_back(0);
+        for (size_t c = 0; c < original; ++c) {
+          if (!candidate(ink.components[c])) continue;
+          runStart.push_back(runStart.back() + ink.components[c].runCount);
+        }
+        const int32_t spare = static_cast<int32_t>(runStart.size() - 1);
+        slot.assign(original, spare);
+        for (size_t c = 0, k = 0; c < original; ++c)
+          if (candidate(ink.components[c])) slot[c] = static_cast<int32_t>(k++);
+        runAt.resize(static_cast<size_t>(runStart.back()) + 1);
+        std::vector<int32_t> fill(runStart.begin(), runStart.end());
+        const int32_t* owner = ink.owner.data();
+        for (size_t r = 0; r < ink.runs.size(); ++r) {
+          const int32_t k = slot[owner[r]];
+          runAt[fill[k]] = static_cast<int32_t>(r);
+          fill[k] += k != spare;
+        }
+      }
+    }
     for (size_t c = 0; c < original; ++c) {
       const InkComponent comp = ink.components[c];
-      // An underline (a line's height) or a sparse grid.
-      const bool sparse = int64_t{comp.pixels} * 5 < int64_t{comp.Width()} * comp.Height();
-      if (comp.Width() <= 8 * xh || (!sparse && comp.Height() > 3 * xh)) continue;
+      if (!candidate(comp)) continue;
       rule.clear();
       rest.clear();
-      for (int32_t r = 0; r < comp.runCount; ++r) {
-        const InkRun& run = ink.runs[comp.firstRun + r];
-        (run.x1 - run.x0 + 1 > 3 * xh ? rule : rest).push_back(run);
+      restAt.clear();
+      auto take = [&](size_t r) {
+        const InkRun& run = ink.runs[r];
+        if (run.x1 - run.x0 + 1 > 3 * xh) {
+          rule.push_back(run);
+        } else {
+          rest.push_back(run);
+          restAt.push_back(static_cast<int32_t>(r));
+        }
+      };
+      if (slot.empty()) {
+        ForEachRunIn(ink, comp.xMin, comp.yMin, comp.xMax, comp.yMax, [&](size_t r) {
+          if (ink.owner[r] == static_cast<int32_t>(c)) take(r);
+        });
+      } else {
+        for (int32_t k = runStart[slot[c]]; k < runStart[slot[c] + 1]; ++k) take(runAt[k]);
       }
       if (rule.empty() || rest.empty()) continue;
       const int32_t count = LabelRuns(rest, labels);
@@ -330,8 +374,13 @@ bool SplitRules(InkComponents& ink, int32_t xHeight) {
       for (int32_t l : labels) ++pieceStart[l + 1];
       for (int32_t p = 0; p < count; ++p) pieceStart[p + 1] += pieceStart[p];
       grouped.resize(rest.size());
+      groupedAt.resize(rest.size());
       next.assign(pieceStart.begin(), pieceStart.end() - 1);
-      for (size_t r = 0; r < rest.size(); ++r) grouped[next[labels[r]]++] = rest[r];
+      for (size_t r = 0; r < rest.size(); ++r) {
+        const int32_t at = next[labels[r]]++;
+        grouped[at] = rest[r];
+        groupedAt[at] = restAt[r];
+      }
       kept.clear();
       keptPiece.clear();
       bool drawing = false;
@@ -354,21 +403,17 @@ bool SplitRules(InkComponents& ink, int32_t xHeight) {
       if (kept.empty() || drawing) continue;
       // Room first, so that a failure leaves this component as it was; it grows by half at
       // least, since a map may split hundreds of components.
-      auto makeRoom = [](auto& v, size_t more) {
-        if (v.capacity() - v.size() < more) v.reserve(v.size() + std::max(more, v.size() / 2));
-      };
-      makeRoom(ink.runs, rest.size());
-      makeRoom(ink.components, kept.size());
+      if (ink.components.capacity() - ink.components.size() < kept.size())
+        ink.components.reserve(ink.components.size() +
+                               std::max(kept.size(), ink.components.size() / 2));
       InkComponent& lines = ink.components[c];
-      std::copy(rule.begin(), rule.end(), ink.runs.begin() + comp.firstRun);
       lines.runCount = static_cast<int32_t>(rule.size());
       Bounds(lines, rule.data(), lines.runCount);
       for (size_t k = 0; k < kept.size(); ++k) {
-        InkComponent n = kept[k];
-        const InkRun* piece = grouped.data() + pieceStart[keptPiece[k]];
-        n.firstRun = static_cast<int32_t>(ink.runs.size());
-        ink.runs.insert(ink.runs.end(), piece, piece + n.runCount);
-        ink.components.push_back(n);
+        const int32_t number = static_cast<int32_t>(ink.components.size());
+        const int32_t from = pieceStart[keptPiece[k]];
+        for (int32_t r = from; r < from + kept[k].runCount; ++r) ink.owner[groupedAt[r]] = number;
+        ink.components.push_back(kept[k]);
       }
     }
   } catch (const std::bad_alloc&) {

@@ -421,6 +421,7 @@ TEST(ReflowBook, AShrunkItemShowsTheMeanOfThePageAreaUnderEachPixel) {
     const double fx = static_cast<double>(k.width) / picture->width;
     const double fy = static_cast<double>(k.height) / picture->height;
     int32_t worst = 0;
+    int32_t off = 0;
     for (int32_t dy = 0; dy < picture->height; ++dy) {
       for (int32_t dx = 0; dx < picture->width; ++dx) {
         double sum = 0;
@@ -435,9 +436,12 @@ TEST(ReflowBook, AShrunkItemShowsTheMeanOfThePageAreaUnderEachPixel) {
         const int32_t shown =
             laid.screens[0][static_cast<size_t>(picture->y + dy) * kView + picture->x + dx];
         worst = std::max(worst, std::abs(shown - expected));
+        if (shown != expected) ++off;
       }
     }
     EXPECT_LE(worst, 1);
+    // Off by one only where the mean lies within float error of a half: levels are rounded.
+    EXPECT_LE(off * 50, picture->width * picture->height) << off << " pixels off";
   }
 }
 
@@ -627,9 +631,7 @@ TEST(ReflowBookCorpus, ScreensAreTheViewAndHoldEveryWordOnce) {
           for (int32_t q = 0; q < bi.pieceCount; ++q) {
             const int32_t comp = reflow.book->pieces[bi.firstPiece + q];
             if (pl.hyphenDropped && comp == bi.hyphen) continue;
-            const InkComponent& ic = reflow.book->ink.components[comp];
-            for (int32_t r = 0; r < ic.runCount; ++r) {
-              const InkRun& run = reflow.book->ink.runs[ic.firstRun + r];
+            ForEachRunOf(reflow.book->ink, comp, [&](const InkRun& run) {
               for (int32_t x = run.x0; x <= run.x1; ++x) {
                 const uint8_t v = page->ink.data()[static_cast<size_t>(run.y) * page->width + x];
                 const int32_t sy = pl.y + (item.y1 - run.y);
@@ -637,7 +639,7 @@ TEST(ReflowBookCorpus, ScreensAreTheViewAndHoldEveryWordOnce) {
                 ASSERT_LE(pixels[static_cast<size_t>(sy) * kView + sx], 255 - v)
                     << "item " << pl.item;
               }
-            }
+            });
           }
         }
         // Within a screen line, the words' baselines (drawn from the page's) agree.

@@ -12,7 +12,7 @@ namespace quillet {
 namespace {
 
 // The components of `ink` found one pixel at a time: numbered in the order their first pixel
-// comes (bottom row first, left to right), each with its maximal runs row by row.
+// comes (bottom row first, left to right), and the maximal runs row by row with their owners.
 InkComponents FloodFill(const std::vector<uint8_t>& ink, int32_t width, int32_t height) {
   std::vector<int32_t> label(ink.size(), -1);
   InkComponents out;
@@ -22,7 +22,7 @@ InkComponents FloodFill(const std::vector<uint8_t>& ink, int32_t width, int32_t 
       const size_t at = static_cast<size_t>(y) * width + x;
       if (ink[at] == 0 || label[at] >= 0) continue;
       const int32_t n = static_cast<int32_t>(out.components.size());
-      InkComponent c{x, y, x, y, 0, 0, 0};
+      InkComponent c{x, y, x, y, 0, 0};
       label[at] = n;
       stack.push_back(static_cast<int32_t>(at));
       while (!stack.empty()) {
@@ -50,8 +50,9 @@ InkComponents FloodFill(const std::vector<uint8_t>& ink, int32_t width, int32_t 
       out.components.push_back(c);
     }
   }
-  std::vector<std::vector<InkRun>> runs(out.components.size());
+  out.rowStart.assign(static_cast<size_t>(height) + 1, 0);
   for (int32_t y = 0; y < height; ++y) {
+    out.rowStart[y] = static_cast<int32_t>(out.runs.size());
     for (int32_t x = 0; x < width;) {
       const size_t at = static_cast<size_t>(y) * width + x;
       if (ink[at] == 0) {
@@ -60,16 +61,14 @@ InkComponents FloodFill(const std::vector<uint8_t>& ink, int32_t width, int32_t 
       }
       int32_t end = x;
       while (end + 1 < width && ink[at + (end + 1 - x)] != 0) ++end;
-      runs[label[at]].push_back(
+      out.runs.push_back(
           {static_cast<int16_t>(y), static_cast<int16_t>(x), static_cast<int16_t>(end)});
+      out.owner.push_back(label[at]);
+      ++out.components[label[at]].runCount;
       x = end + 1;
     }
   }
-  for (size_t n = 0; n < runs.size(); ++n) {
-    out.components[n].firstRun = static_cast<int32_t>(out.runs.size());
-    out.components[n].runCount = static_cast<int32_t>(runs[n].size());
-    out.runs.insert(out.runs.end(), runs[n].begin(), runs[n].end());
-  }
+  out.rowStart[height] = static_cast<int32_t>(out.runs.size());
   return out;
 }
 
@@ -86,14 +85,27 @@ void ExpectSameComponents(const std::vector<uint8_t>& ink, int32_t width, int32_
     EXPECT_EQ(a.xMax, b.xMax) << "component " << n;
     EXPECT_EQ(a.yMax, b.yMax) << "component " << n;
     EXPECT_EQ(a.pixels, b.pixels) << "component " << n;
-    EXPECT_EQ(a.firstRun, b.firstRun) << "component " << n;
     EXPECT_EQ(a.runCount, b.runCount) << "component " << n;
   }
+  EXPECT_EQ(found.rowStart, expected.rowStart);
   ASSERT_EQ(found.runs.size(), expected.runs.size());
+  ASSERT_EQ(found.owner.size(), expected.owner.size());
   for (size_t r = 0; r < expected.runs.size(); ++r) {
     EXPECT_EQ(found.runs[r].y, expected.runs[r].y) << "run " << r;
     EXPECT_EQ(found.runs[r].x0, expected.runs[r].x0) << "run " << r;
     EXPECT_EQ(found.runs[r].x1, expected.runs[r].x1) << "run " << r;
+    EXPECT_EQ(found.owner[r], expected.owner[r]) << "run " << r;
+  }
+  // Each component's runs, looked up in its box, are exactly the runs it owns, in row order.
+  for (size_t n = 0; n < expected.components.size(); ++n) {
+    std::vector<size_t> owned;
+    for (size_t r = 0; r < expected.runs.size(); ++r)
+      if (expected.owner[r] == static_cast<int32_t>(n)) owned.push_back(r);
+    std::vector<size_t> listed;
+    ForEachRunOf(found, static_cast<int32_t>(n), [&](const InkRun& run) {
+      listed.push_back(static_cast<size_t>(&run - found.runs.data()));
+    });
+    EXPECT_EQ(listed, owned) << "component " << n;
   }
 }
 
@@ -146,6 +158,62 @@ TEST(ReflowComponents, DrawnShapesMatchAFloodFill) {
       for (int32_t x = 0; x < width; ++x)
         ink[static_cast<size_t>(height - 1 - r) * width + x] = c.rows[r][x] == '#' ? 255 : 0;
     ExpectSameComponents(ink, width, height);
+  }
+}
+
+// Letters standing on an underline are cut off it: every run then belongs to exactly one
+// component, and each component's runs are found in its box and add up to its bounds and
+// pixels. Two underlines side by side share their rows (their runs are then gathered in one
+// pass over the page rather than looked up in their boxes).
+TEST(ReflowComponents, LettersCutOffAnUnderlineOwnTheirRuns) {
+  // x-height 4; a rule is 40 wide (more than 8 x-heights), its runs longer than 3.
+  const std::vector<const char*> group = {
+      // top row first: an upright, an o and an x standing on the rule
+      "..#..........###..........#.#...........", "..#.........#...#.........#.#...........",
+      "..#.........#...#..........#............", "..#..........###..........#.#...........",
+      "########################################",
+  };
+  struct Case {
+    const char* name;
+    int32_t groups;
+  };
+  for (const Case& c : {Case{"one underline", 1}, Case{"two underlines in the same rows", 2}}) {
+    SCOPED_TRACE(c.name);
+    const int32_t height = static_cast<int32_t>(group.size());
+    const int32_t groupWidth = static_cast<int32_t>(std::char_traits<char>::length(group[0]));
+    const int32_t width = c.groups * (groupWidth + 2);
+    std::vector<uint8_t> ink(static_cast<size_t>(width) * height, 0);
+    for (int32_t g = 0; g < c.groups; ++g)
+      for (int32_t r = 0; r < height; ++r)
+        for (int32_t x = 0; x < groupWidth; ++x)
+          ink[static_cast<size_t>(height - 1 - r) * width + g * (groupWidth + 2) + x] =
+              group[r][x] == '#' ? 255 : 0;
+    InkComponents found;
+    ASSERT_TRUE(FindInkComponents(ink.data(), width, height, found));
+    ASSERT_EQ(found.components.size(), static_cast<size_t>(c.groups));
+    ASSERT_TRUE(SplitRules(found, 4));
+    // Each rule keeps its number and its one row; the upright, the o and the x follow.
+    ASSERT_EQ(found.components.size(), static_cast<size_t>(4 * c.groups));
+    for (int32_t g = 0; g < c.groups; ++g) {
+      EXPECT_EQ(found.components[g].Height(), 1);
+      EXPECT_EQ(found.components[g].Width(), groupWidth);
+    }
+    std::vector<int32_t> seen(found.runs.size(), 0);
+    for (size_t n = 0; n < found.components.size(); ++n) {
+      const InkComponent& k = found.components[n];
+      int32_t runs = 0;
+      int32_t pixels = 0;
+      ForEachRunOf(found, static_cast<int32_t>(n), [&](const InkRun& run) {
+        ++seen[&run - found.runs.data()];
+        ++runs;
+        pixels += run.x1 - run.x0 + 1;
+        EXPECT_TRUE(run.y >= k.yMin && run.y <= k.yMax && run.x0 >= k.xMin && run.x1 <= k.xMax)
+            << "component " << n;
+      });
+      EXPECT_EQ(runs, k.runCount) << "component " << n;
+      EXPECT_EQ(pixels, k.pixels) << "component " << n;
+    }
+    for (size_t r = 0; r < seen.size(); ++r) EXPECT_EQ(seen[r], 1) << "run " << r;
   }
 }
 
