@@ -22,17 +22,6 @@ int32_t Root(std::vector<int32_t>& parent, int32_t i) {
   return i;
 }
 
-void Join(std::vector<int32_t>& parent, int32_t a, int32_t b) {
-  a = Root(parent, a);
-  b = Root(parent, b);
-  if (a == b) return;
-  // The older run stays the root, so a component is numbered by its first run.
-  if (a < b)
-    parent[b] = a;
-  else
-    parent[a] = b;
-}
-
 // Bit i set when p[i] is ink, for the first n <= 64 bytes of p.
 uint64_t InkBits(const uint8_t* p, int32_t n) {
   uint64_t bits = 0;
@@ -234,11 +223,29 @@ bool FindInkComponents(const uint8_t* ink, int32_t width, int32_t height, InkCom
 
 namespace {
 
+// Box of the runs of a label while runs are labelled.
+struct LabelBox {
+  int32_t x0, y0, x1, y1;
+};
+
 // Labels of runs sorted by row, then column: runs that touch share a label. Labels count from 0
-// in the order of their first run; returns how many there are.
-int32_t LabelRuns(const std::vector<InkRun>& runs, std::vector<int32_t>& labels) {
+// in the order of their first run; returns how many there are. Stops and returns -1 as soon as
+// the runs of one label span a box for which large(width, height) holds; boxes only grow, so
+// the complete labelling would have such a label too.
+template <typename Large>
+int32_t LabelRuns(const std::vector<InkRun>& runs, std::vector<int32_t>& labels,
+                  std::vector<int32_t>& parent, std::vector<LabelBox>& box, Large large) {
   labels.assign(runs.size(), 0);
-  std::vector<int32_t> parent;
+  parent.clear();
+  box.clear();
+  auto grown = [&](int32_t root, const LabelBox& add) {
+    LabelBox& b = box[root];
+    b.x0 = std::min(b.x0, add.x0);
+    b.y0 = std::min(b.y0, add.y0);
+    b.x1 = std::max(b.x1, add.x1);
+    b.y1 = std::max(b.y1, add.y1);
+    return large(b.x1 - b.x0 + 1, b.y1 - b.y0 + 1);
+  };
   size_t previousStart = 0;
   size_t previousEnd = 0;
   for (size_t i = 0; i < runs.size();) {
@@ -248,6 +255,7 @@ int32_t LabelRuns(const std::vector<InkRun>& runs, std::vector<int32_t>& labels)
     const bool above = previousEnd > previousStart && runs[previousStart].y == y - 1;
     size_t p = previousStart;
     for (size_t k = i; k < end; ++k) {
+      const LabelBox run{runs[k].x0, y, runs[k].x1, y};
       int32_t own = -1;
       if (above) {
         while (p < previousEnd && runs[p].x1 + 1 < runs[k].x0) ++p;
@@ -255,13 +263,24 @@ int32_t LabelRuns(const std::vector<InkRun>& runs, std::vector<int32_t>& labels)
           if (own < 0) {
             own = labels[q];
           } else if (labels[q] != own) {
-            Join(parent, own, labels[q]);
+            // The older root stays, so a label is numbered by its first run; it takes the
+            // other's box.
+            int32_t a = Root(parent, own);
+            int32_t b = Root(parent, labels[q]);
+            if (a == b) continue;
+            if (b < a) std::swap(a, b);
+            parent[b] = a;
+            if (grown(a, box[b])) return -1;
           }
         }
       }
       if (own < 0) {
         own = static_cast<int32_t>(parent.size());
         parent.push_back(own);
+        box.push_back(run);
+        if (large(run.x1 - run.x0 + 1, 1)) return -1;
+      } else if (grown(Root(parent, own), run)) {
+        return -1;
       }
       labels[k] = own;
     }
@@ -302,7 +321,8 @@ bool SplitRules(InkComponents& ink, int32_t xHeight) {
     // Buffers reused from component to component.
     std::vector<InkRun> rule, rest, grouped;
     std::vector<int32_t> restAt, groupedAt;  // where the runs of rest and grouped lie in ink.runs
-    std::vector<int32_t> labels, pieceStart, next;
+    std::vector<int32_t> labels, parent, pieceStart, next;
+    std::vector<LabelBox> labelBox;
     std::vector<InkComponent> kept;  // bounds of the pieces that become components
     std::vector<int32_t> keptPiece;  // their pieces
     const size_t original = ink.components.size();
@@ -367,7 +387,13 @@ bool SplitRules(InkComponents& ink, int32_t xHeight) {
         for (int32_t k = runStart[slot[c]]; k < runStart[slot[c] + 1]; ++k) take(runAt[k]);
       }
       if (rule.empty() || rest.empty()) continue;
-      const int32_t count = LabelRuns(rest, labels);
+      // A large shape among the pieces makes it a drawing, which stays whole. Thin uprights
+      // (the rule's own verticals) are not pieces, so a piece is large once it is more than 3
+      // wide and 4 x-heights tall, or 15 x-heights wide.
+      const int32_t count = LabelRuns(rest, labels, parent, labelBox, [xh](int32_t w, int32_t h) {
+        return (w > 3 && h > 4 * xh) || w > 15 * xh;
+      });
+      if (count < 0) continue;
       // The runs of every piece together (piece p: grouped[pieceStart[p] .. pieceStart[p + 1])),
       // in the order they come in `rest`.
       pieceStart.assign(static_cast<size_t>(count) + 1, 0);
@@ -383,7 +409,6 @@ bool SplitRules(InkComponents& ink, int32_t xHeight) {
       }
       kept.clear();
       keptPiece.clear();
-      bool drawing = false;
       for (int32_t p = 0; p < count; ++p) {
         const InkRun* piece = grouped.data() + pieceStart[p];
         const int32_t n = pieceStart[p + 1] - pieceStart[p];
@@ -393,14 +418,12 @@ bool SplitRules(InkComponents& ink, int32_t xHeight) {
         if (b.Width() <= 3 && b.Height() > xh) {
           rule.insert(rule.end(), piece, piece + n);
         } else {
-          // A large shape among the pieces makes it a drawing, which stays whole.
-          drawing = drawing || b.Height() > 4 * xh || b.Width() > 15 * xh;
           b.runCount = n;
           kept.push_back(b);
           keptPiece.push_back(p);
         }
       }
-      if (kept.empty() || drawing) continue;
+      if (kept.empty()) continue;
       // Room first, so that a failure leaves this component as it was; it grows by half at
       // least, since a map may split hundreds of components.
       if (ink.components.capacity() - ink.components.size() < kept.size())

@@ -217,6 +217,50 @@ TEST(ReflowComponents, LettersCutOffAnUnderlineOwnTheirRuns) {
   }
 }
 
+// A shape on a rule whose pieces grow large only where two of them meet (a tall thin stroke and
+// a short wide one joined by one pixel above both) makes the rule a drawing, which stays whole;
+// one row shorter, the shape is 4 x-heights tall and is cut off the rule.
+TEST(ReflowComponents, ARuleUnderALargeShapeStaysWhole) {
+  struct Case {
+    int32_t strokeRows;  // rows of the thin stroke above the rule
+    bool whole;
+  };
+  for (const Case& c : {Case{16, true}, Case{15, false}}) {
+    SCOPED_TRACE(c.strokeRows);
+    // x-height 4; rows count from the bottom: the rule on row 0, the stroke in column 10 on rows
+    // 1..strokeRows, the wide stroke on its top row in columns 12..16, the joining pixel above.
+    const int32_t width = 40;
+    const int32_t height = c.strokeRows + 2;
+    std::vector<uint8_t> ink(static_cast<size_t>(width) * height, 0);
+    auto set = [&](int32_t x, int32_t y) { ink[static_cast<size_t>(y) * width + x] = 255; };
+    for (int32_t x = 0; x < width; ++x) set(x, 0);
+    for (int32_t y = 1; y <= c.strokeRows; ++y) set(10, y);
+    for (int32_t x = 12; x <= 16; ++x) set(x, c.strokeRows);
+    set(11, c.strokeRows + 1);
+    InkComponents found;
+    ASSERT_TRUE(FindInkComponents(ink.data(), width, height, found));
+    ASSERT_EQ(found.components.size(), 1u);
+    const InkComponent before = found.components[0];
+    ASSERT_TRUE(SplitRules(found, 4));
+    if (c.whole) {
+      ASSERT_EQ(found.components.size(), 1u);
+      EXPECT_EQ(found.components[0].runCount, before.runCount);
+      EXPECT_EQ(found.components[0].Height(), height);
+      continue;
+    }
+    ASSERT_EQ(found.components.size(), 2u);
+    const InkComponent& rule = found.components[0];
+    const InkComponent& shape = found.components[1];
+    EXPECT_EQ(rule.Width(), width);
+    EXPECT_EQ(rule.Height(), 1);
+    EXPECT_EQ(shape.xMin, 10);
+    EXPECT_EQ(shape.xMax, 16);
+    EXPECT_EQ(shape.yMin, 1);
+    EXPECT_EQ(shape.yMax, c.strokeRows + 1);
+    EXPECT_EQ(shape.pixels, c.strokeRows + 5 + 1);
+  }
+}
+
 TEST(ReflowComponents, SizesOutsideTheRunRangeAreRefused) {
   const std::vector<uint8_t> ink(kMaxInkSide + 1, 255);
   InkComponents out;
