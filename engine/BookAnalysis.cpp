@@ -374,43 +374,54 @@ std::vector<std::vector<int32_t>> ChainIntoLines(std::span<const Box> units, int
   std::stable_sort(byLeft.begin(), byLeft.end(),
                    [&](int32_t a, int32_t b) { return units[a].x0 < units[b].x0; });
   std::vector<std::vector<int32_t>> lines;
-  // Per line: the last member at least half as tall as its tallest (rows are compared with it,
-  // so that a dot or a comma at a line's end does not decide where the line goes), the
-  // tallest height and the rightmost column reached.
-  std::vector<int32_t> anchor, tallest, reach;
-  std::vector<int32_t> open;  // lines that may still grow
+  // The lines that may still grow, in the order they were started, each with the rows of its
+  // last member at least half as tall as its tallest (rows are compared with it, so that a dot
+  // or a comma at a line's end does not decide where the line goes), the tallest height and
+  // the rightmost column reached.
+  struct OpenLine {
+    int32_t line;
+    int32_t y0, y1;
+    int32_t tallest;
+    int32_t reach;
+  };
+  std::vector<OpenLine> open;
   for (int32_t u : byLeft) {
     const Box& b = units[u];
     int32_t best = -1;
+    size_t bestAt = 0;
     double bestScore = 0;
     size_t keep = 0;
     for (size_t k = 0; k < open.size(); ++k) {
-      const int32_t l = open[k];
-      if (reach[l] < b.x0 - maxGap) continue;  // left behind for good: units come by left edge
-      open[keep++] = l;
-      const Box& last = units[anchor[l]];
-      const int32_t ov = Overlap(b.y0, b.y1, last.y0, last.y1);
-      const int32_t shorter = std::min(b.Height(), last.Height());
+      const OpenLine o = open[k];
+      if (o.reach < b.x0 - maxGap) continue;  // left behind for good: units come by left edge
+      if (keep != k) open[keep] = o;
+      ++keep;
+      const int32_t ov = Overlap(b.y0, b.y1, o.y0, o.y1);
+      const int32_t anchorHeight = o.y1 - o.y0 + 1;
+      const int32_t shorter = std::min(b.Height(), anchorHeight);
       if (ov * 2 < shorter) continue;
-      const double score = static_cast<double>(ov) / std::max(b.Height(), last.Height());
+      const double score = static_cast<double>(ov) / std::max(b.Height(), anchorHeight);
       if (score > bestScore) {
         bestScore = score;
-        best = l;
+        best = o.line;
+        bestAt = keep - 1;
       }
     }
     open.resize(keep);
     if (best < 0) {
       best = static_cast<int32_t>(lines.size());
       lines.emplace_back();
-      anchor.push_back(u);
-      tallest.push_back(b.Height());
-      reach.push_back(b.x1);
-      open.push_back(best);
+      bestAt = open.size();
+      open.push_back({best, b.y0, b.y1, b.Height(), b.x1});
     }
     lines[best].push_back(u);
-    reach[best] = std::max(reach[best], b.x1);
-    tallest[best] = std::max(tallest[best], b.Height());
-    if (b.Height() * 2 >= tallest[best]) anchor[best] = u;
+    OpenLine& o = open[bestAt];
+    o.reach = std::max(o.reach, b.x1);
+    o.tallest = std::max(o.tallest, b.Height());
+    if (b.Height() * 2 >= o.tallest) {
+      o.y0 = b.y0;
+      o.y1 = b.y1;
+    }
   }
   return lines;
 }

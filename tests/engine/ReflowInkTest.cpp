@@ -12,6 +12,7 @@
 #include "engine/BookAnalysis.h"
 #include "engine/BookLayout.h"
 #include "engine/Document.h"
+#include "engine/InkWords.h"
 #include "engine/PageImage.h"
 #include "engine/ReflowAnalysis.h"
 #include "engine/ReflowLayout.h"
@@ -102,6 +103,31 @@ void ExpectKnownItems(const InkPage& page) {
     reflow.upMarker = reflow.downMarker;
   }
   EXPECT_EQ(shown.size(), got.size());
+}
+
+// A line is followed by the rows of its last member at least half as tall as its tallest: it
+// may drift up or down a few rows at a time, a comma does not steer it, and a gap wider than
+// the allowed one starts a new line.
+TEST(ReflowInk, LinesFollowTheirLastFullHeightMember) {
+  using book::Box;
+  struct Case {
+    const char* name;
+    std::vector<Box> units;  // left to right
+    std::vector<std::vector<int32_t>> lines;
+  };
+  const std::vector<Case> cases = {
+      {"drifting up", {{0, 0, 7, 9}, {10, 4, 17, 13}, {20, 8, 27, 17}}, {{0, 1, 2}}},
+      {"drifting down", {{0, 8, 7, 17}, {10, 4, 17, 13}, {20, 0, 27, 9}}, {{0, 1, 2}}},
+      {"a comma between letters", {{0, 10, 7, 20}, {10, 8, 12, 12}, {15, 13, 22, 23}}, {{0, 1, 2}}},
+      {"a gap wider than allowed", {{0, 0, 7, 9}, {14, 0, 21, 9}}, {{0}, {1}}},
+      {"two lines apart",
+       {{0, 0, 7, 9}, {0, 20, 7, 29}, {10, 20, 17, 29}, {10, 0, 17, 9}},
+       {{0, 3}, {1, 2}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(book::ChainIntoLines(c.units, 5), c.lines);
+  }
 }
 
 TEST(ReflowInk, OneColumnGivesItsWordsLineByLine) {
