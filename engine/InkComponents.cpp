@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #if defined(__SSE2__)
@@ -128,6 +129,11 @@ bool FindInkComponents(const uint8_t* ink, int32_t width, int32_t height, InkCom
       }
       return i;
     };
+    // One past the last column of every run of the row below and of this row, each list
+    // closed by a value no run start reaches, so the scan over the row below needs no bound.
+    constexpr int32_t kPastAll = std::numeric_limits<int32_t>::max();
+    std::vector<int32_t> endsBelow(rowRoom + 1, kPastAll);
+    std::vector<int32_t> endsHere(rowRoom + 1, kPastAll);
     size_t count = 0;
     size_t previousStart = 0;
     size_t previousEnd = 0;
@@ -143,18 +149,25 @@ bool FindInkComponents(const uint8_t* ink, int32_t width, int32_t height, InkCom
                        out.runs.data() + start);
       const InkRun* r = out.runs.data();
       int32_t* label = out.owner.data();
-      size_t p = previousStart;
+      // The runs of the row below and their labels, counted from the row's first run.
+      const InkRun* rb = r + previousStart;
+      const int32_t* lb = label + previousStart;
+      const size_t belowCount = previousEnd - previousStart;
+      const int32_t* below = endsBelow.data();
+      int32_t* here = endsHere.data();
+      size_t j = 0;
       for (size_t i = start; i < count; ++i) {
         const int32_t x0 = r[i].x0;
         const int32_t x1 = r[i].x1;
+        here[i - start] = x1 + 1;
         // Runs of the row below that end left of this one's reach touch none of the rest.
-        while (p < previousEnd && r[p].x1 + 1 < x0) ++p;
+        while (below[j] < x0) ++j;
         int32_t own = -1;
-        if (p < previousEnd && r[p].x0 <= x1 + 1) {
-          own = label[p];
-          size_t q = p + 1;
-          for (; q < previousEnd && r[q].x0 <= x1 + 1; ++q) {
-            const int32_t other = label[q];
+        if (j < belowCount && rb[j].x0 <= x1 + 1) {
+          own = lb[j];
+          size_t q = j + 1;
+          for (; q < belowCount && rb[q].x0 <= x1 + 1; ++q) {
+            const int32_t other = lb[q];
             if (other == own) continue;
             const int32_t a = root(own);
             const int32_t b = root(other);
@@ -164,7 +177,7 @@ bool FindInkComponents(const uint8_t* ink, int32_t width, int32_t height, InkCom
               parent[a] = b;
           }
           // The last run touched may reach on under the next run; those before it do not.
-          p = q - 1;
+          j = q - 1;
         }
         if (own < 0) {
           own = static_cast<int32_t>(parent.size());
@@ -179,6 +192,8 @@ bool FindInkComponents(const uint8_t* ink, int32_t width, int32_t height, InkCom
         b.pixels += x1 - x0 + 1;
         ++b.runCount;
       }
+      endsHere[count - start] = kPastAll;
+      endsBelow.swap(endsHere);
       previousStart = start;
       previousEnd = count;
     }
