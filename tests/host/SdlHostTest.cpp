@@ -169,6 +169,23 @@ class SdlHost : public ::testing::Test {
 
   std::string CapturePath() { return testing::TempDir() + "sdl_capture.xwd"; }
 
+  // Draws with draw, shows it and takes the capture. The X server's own repaint of a
+  // window that has just changed size comes and goes first; on a loaded machine it can
+  // come after the frame, so the frame is drawn and shown again until the window holds
+  // it at (x, y) (a few tries at most). False when the capture cannot be taken.
+  template <typename Draw>
+  bool ShowUntilHeld(Capture& capture, Draw draw, int x, int y, int r, int g, int b) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+      screen_->Lock();
+      draw();
+      screen_->Unlock();
+      Pump(200);
+      if (!capture.Take(CapturePath())) return false;
+      if (Looks(Shown(capture, x, y), r, g, b)) break;
+    }
+    return true;
+  }
+
   SdlBackend* backend_ = nullptr;
   std::unique_ptr<HostApplication> host_;
   FrameBufferSurface* screen_ = nullptr;
@@ -251,16 +268,16 @@ TEST_F(SdlHost, TurnedScreenTurnsTheWindowAndShowsItUpright) {
   EXPECT_EQ(screen_->Width(), 320);
   EXPECT_EQ(screen_->Height(), 240);
 
-  screen_->Lock();
-  Fill(0, 0, 320, 240, Color(0, 0, 0));
-  Fill(0, 0, 320, 20, Color(255, 0, 0));    // top band
-  Fill(0, 220, 160, 20, Color(0, 0, 255));  // bottom-left band
-  Fill(310, 230, 10, 10, Color(255, 255, 255));
-  screen_->Unlock();
-  Pump(200);
-
   Capture capture;
-  ASSERT_TRUE(capture.Take(CapturePath()));
+  ASSERT_TRUE(ShowUntilHeld(
+      capture,
+      [&] {
+        Fill(0, 0, 320, 240, Color(0, 0, 0));
+        Fill(0, 0, 320, 20, Color(255, 0, 0));    // top band
+        Fill(0, 220, 160, 20, Color(0, 0, 255));  // bottom-left band
+        Fill(310, 230, 10, 10, Color(255, 255, 255));
+      },
+      2, 2, 255, 0, 0));
   EXPECT_TRUE(Looks(Shown(capture, 2, 2), 255, 0, 0));
   EXPECT_TRUE(Looks(Shown(capture, 317, 17), 255, 0, 0));
   EXPECT_TRUE(Looks(Shown(capture, 150, 100), 0, 0, 0));
@@ -294,21 +311,16 @@ TEST_F(SdlHost, ResizedWindowGivesTheScreenItsSizeDividedByTheScale) {
   EXPECT_EQ(repaint, InputEvent::Repaint(0, 0, 400, 300));
   EXPECT_EQ(backend_->Properties().width, 400u);
   EXPECT_EQ(backend_->Properties().height, 300u);
-  // The X server's own repaint of the grown window comes and goes first; on a loaded
-  // machine it can come after the frame, so the frame is shown again until the window
-  // holds it (a few tries at most).
   Pump(400);
 
   Capture capture;
-  for (int attempt = 0; attempt < 10; ++attempt) {
-    screen_->Lock();
-    Fill(0, 0, 400, 300, Color(0, 0, 255));
-    Fill(390, 290, 10, 10, Color(255, 255, 255));
-    screen_->Unlock();
-    Pump(200);
-    ASSERT_TRUE(capture.Take(CapturePath()));
-    if (Looks(Shown(capture, 5, 5), 0, 0, 255)) break;
-  }
+  ASSERT_TRUE(ShowUntilHeld(
+      capture,
+      [&] {
+        Fill(0, 0, 400, 300, Color(0, 0, 255));
+        Fill(390, 290, 10, 10, Color(255, 255, 255));
+      },
+      5, 5, 0, 0, 255));
   EXPECT_TRUE(Looks(Shown(capture, 5, 5), 0, 0, 255));
   EXPECT_TRUE(Looks(Shown(capture, 395, 295), 255, 255, 255));
   EXPECT_TRUE(Looks(Shown(capture, 385, 295), 0, 0, 255));
