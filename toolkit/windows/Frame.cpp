@@ -122,7 +122,14 @@ void Frame::Layout(LayoutItem* from) {
     default:
       return;
   }
+  // Children larger than the frame leave a negative client area; a size stays at 0.
+  if (shrunk.width < 0) shrunk.width = 0;
+  if (shrunk.height < 0) shrunk.height = 0;
+  if (shrinking_) return;
+  shrinking_ = true;
+  DestructionWatch watch(this);
   SetBounds(position_, shrunk);
+  if (!watch.Destroyed()) shrinking_ = false;
 }
 
 void Frame::SetScroll(const Point& offset) {

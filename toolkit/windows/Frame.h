@@ -98,6 +98,10 @@ class Frame : public Window {
   // pass at the end.
   int16_t layout_hold_ = 0;
   bool layout_waiting_ = false;
+  // Set while the frame shrinks to what it holds: the shrink lays out the parent, which
+  // places this frame again, and two frames without client area could otherwise hand
+  // the shrink back and forth for ever.
+  bool shrinking_ = false;
   Margins border_;
   Rect client_rect_;
   Point scroll_offset_;

@@ -354,6 +354,18 @@ TEST_F(BuildTest, NestedDescribedFramesAreAllLaidOut) {
   }
 }
 
+// A form without client area shrinks to what it holds. A docked child wider than any
+// screen (its width read from a number past the 16-bit range) must leave it settled at
+// some size, not hand the shrink back and forth with the desktop until the stack runs out.
+TEST_F(BuildTest, AFormWithoutClientAreaAroundAnOverWideChildSettles) {
+  Form* form = Build("Main: Form () { .NoClient; Wide: Frame (302222, , alLeft); }\n");
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(form->NoClient());
+  ASSERT_NE(Child(form, "Wide"), nullptr);
+  EXPECT_GE(form->WindowSize().width, 0);
+  EXPECT_GE(form->WindowSize().height, 0);
+}
+
 // Properties are read before children, so a connection can only reach
 // windows that exist at that point.
 TEST_F(BuildTest, ConnectWithOneOrTwoValues) {
