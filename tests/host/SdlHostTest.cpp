@@ -259,6 +259,9 @@ TEST_F(SdlHost, KeysAndMouseArriveAsInputEvents) {
 }
 
 TEST_F(SdlHost, TurnedScreenTurnsTheWindowAndShowsItUpright) {
+  // In the corner, so that all of the turned window lies on the virtual screen.
+  SDL_SetWindowPosition(backend_->Window(), 0, 0);
+  Pump(100);
   screen_->SetOrientation(1);
   Pump(200);
   int w = 0, h = 0;
