@@ -76,6 +76,10 @@ void ScrollFrame::SetScrollBar(ScrollBar* bar) {
   if (bar_ && bar_ != bar && bar_->AttachedFrame() == this) bar_->SetAttachedFrame(nullptr);
   bar_ = bar;
   if (!bar_) return;
+  // A bar serves one frame: the frame it served before forgets it, or that frame
+  // would keep a pointer to it after the bar is gone.
+  ScrollFrame* previous = bar_->AttachedFrame();
+  if (previous && previous != this) previous->bar_ = nullptr;
   bar_->SetAttachedFrame(this);
   bar_->ConnectDefault(FindService(kSyncScroll));
   UpdateScrollBar();

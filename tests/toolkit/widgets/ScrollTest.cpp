@@ -285,5 +285,28 @@ TEST_F(ScrollTest, JoinedInCodeAndDetachedOnDestruction) {
   delete frame;
 }
 
+// A bar given to a second frame leaves the first one: when the bar goes, neither frame
+// may keep a pointer to it.
+TEST_F(ScrollTest, ABarMovedToAnotherFrameIsForgottenByTheFirst) {
+  Start(kForms);
+  Form* main = Open("Main");
+  auto* first = new ScrollFrame(main, 0, 200, 100, 50);
+  first->Loaded();
+  auto* second = new ScrollFrame(main, 0, 250, 100, 50);
+  second->Loaded();
+  auto* bar = new ScrollBar(main, alBottom);
+  bar->Loaded();
+  first->SetScrollBar(bar);
+  second->SetScrollBar(bar);
+  EXPECT_EQ(bar->AttachedFrame(), second);
+  EXPECT_EQ(first->Bar(), nullptr);
+  EXPECT_EQ(second->Bar(), bar);
+  delete bar;
+  EXPECT_EQ(second->Bar(), nullptr);
+  first->UpdateScrollBar();
+  delete first;
+  delete second;
+}
+
 }  // namespace
 }  // namespace quillet::test
