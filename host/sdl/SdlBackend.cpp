@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <new>
@@ -67,6 +68,18 @@ bool SdlBackend::Open(const char* title) {
     return false;
   }
   sdl_started_ = true;
+  // Where no display answers, SDL falls back to drawing off screen, and the
+  // reader would run in a window nobody can see. That fallback is only taken
+  // when it is asked for by name.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+      !(asked && *asked)) {
+    std::fprintf(stderr, "quillet: no display to open the window on (is DISPLAY set?)\n");
+    exit_status_ = 1;
+    Close();
+    return false;
+  }
   const bool audio = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
   done_event_ = SDL_RegisterEvents(1);
   sound_ = std::make_unique<SdlWaveDevice>(done_event_, audio && done_event_ != ~0u);

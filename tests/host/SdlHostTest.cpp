@@ -112,6 +112,8 @@ class SdlHost : public ::testing::Test {
     backend_ = owned.get();
     host_ = std::make_unique<HostApplication>("Quillet", std::move(owned), "/tmp");
     ASSERT_TRUE(host_->IsRunning());
+    // The window must be on the X server the captures are taken from.
+    ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
     screen_ = DisplayDriver::Instance()->Surface();
   }
 
@@ -190,6 +192,39 @@ class SdlHost : public ::testing::Test {
   std::unique_ptr<HostApplication> host_;
   FrameBufferSurface* screen_ = nullptr;
 };
+
+// With no display to reach, SDL would fall back to drawing off screen: the
+// host refuses to start rather than run in a window nobody sees.
+TEST(SdlHostWithoutDisplay, RefusesToStartOffScreen) {
+  struct Env {
+    const char* name;
+    std::string old;
+    bool had;
+  } env[] = {{"DISPLAY", "", false}, {"WAYLAND_DISPLAY", "", false}, {"SDL_VIDEODRIVER", "", false}};
+  for (Env& e : env) {
+    if (const char* v = std::getenv(e.name)) {
+      e.old = v;
+      e.had = true;
+    }
+  }
+  setenv("DISPLAY", ":4093", 1);  // no server there
+  unsetenv("WAYLAND_DISPLAY");
+  unsetenv("SDL_VIDEODRIVER");
+  {
+    SdlOptions options;
+    options.single_instance = false;
+    HostApplication host("Quillet", std::make_unique<SdlBackend>(options), "/tmp");
+    EXPECT_FALSE(host.IsRunning());
+    EXPECT_EQ(host.ExitStatus(), 1);
+  }
+  for (const Env& e : env) {
+    if (e.had) {
+      setenv(e.name, e.old.c_str(), 1);
+    } else {
+      unsetenv(e.name);
+    }
+  }
+}
 
 TEST_F(SdlHost, WindowShowsWhatIsDrawnThroughTheScreenSurface) {
   int w = 0, h = 0;
