@@ -6,6 +6,7 @@
 #     quillet                          the program; it finds its folder from its own file
 #     Quillet.wad                      link to ../../share/quillet/Quillet.wad
 #   PREFIX/share/quillet/Quillet.wad   the default skin
+#   PREFIX/share/quillet/library/      the DjVu library's (empty) message catalog
 #   PREFIX/share/man/man1/quillet.1.gz
 #   PREFIX/share/applications/quillet.desktop
 #   PREFIX/share/icons/hicolor/scalable/apps/quillet.svg
@@ -69,6 +70,7 @@ install(FILES ${links}/program/Quillet.wad DESTINATION ${QUILLET_PROGRAM_DIR})
 install(FILES ${links}/bin/quillet DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS quillet-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${skin_wad} DESTINATION ${QUILLET_DATA_DIR})
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/library-profile/ DESTINATION ${QUILLET_DATA_DIR}/library)
 install(FILES ${manual} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/data/quillet.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

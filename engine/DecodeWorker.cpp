@@ -28,6 +28,7 @@
 
 #include "engine/AddressSanitizer.h"
 #include "engine/LibraryDocument.h"
+#include "engine/LibraryProfile.h"
 
 namespace quillet {
 namespace {
@@ -435,8 +436,9 @@ class WorkerServer {
   _exit(5);
 }
 
-// The library reads its message catalog (system files, no document data: about 15 ms of
-// processor time) the first time a context is made in a process. The first worker reads it
+// The library reads its message catalog (files, no document data: the empty one installed
+// with Quillet, or the library's own, about 15 ms of processor time, where that is not found)
+// the first time a context is made in a process. The first worker reads it
 // itself: the engine then forks from a small heap, and neither process copies pages of the
 // blocks the read leaves behind (a worker that reuses memory freed before the fork copies
 // every page it writes to, and so does the engine). Before any later worker is forked the
@@ -445,7 +447,8 @@ void ReadLibraryCatalogForLaterWorkers() {
   static std::atomic<bool> first{true};
   if (first.exchange(false)) return;
   static const bool read = [] {
-    if (ddjvu_context_t* context = ddjvu_context_create("quillet")) ddjvu_context_release(context);
+    if (ddjvu_context_t* context = ddjvu_context_create(LibraryProgramName()))
+      ddjvu_context_release(context);
     return true;
   }();
   (void)read;

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <utility>
 
+#include "engine/LibraryProfile.h"
 #include "engine/Render.h"
 
 namespace quillet {
@@ -421,7 +422,7 @@ void LibraryDocument::ReleaseLibrary() {
 
 bool LibraryDocument::Open(const std::string& path) {
   if (context_ != nullptr || path.empty() || path.find('\0') != std::string::npos) return false;
-  context_ = ddjvu_context_create("quillet");
+  context_ = ddjvu_context_create(LibraryProgramName());
   if (context_ == nullptr) return false;
   // The library's file cache is not wanted: decoded pages stay in the records. Every file it
   // holds makes each later file release walk all of them, so a cache of many small pages

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <utility>
@@ -19,6 +21,7 @@
 #include "engine/AddressSanitizer.h"
 #include "engine/DecodeWorker.h"
 #include "engine/Document.h"
+#include "engine/LibraryProfile.h"
 #include "engine/PageImage.h"
 #include "tests/engine/EngineTestSupport.h"
 #include "tests/support/Command.h"
@@ -467,6 +470,23 @@ TEST(WorkerText, ReceivedTreesAreChecked) {
   deep.pop_back();
   EXPECT_TRUE(BuildReceivedText(deep, "x", tree));
   EXPECT_FALSE(BuildReceivedText({}, "", tree)) << "an empty layer is sent as none";
+}
+
+// Every decoder makes a library context, and the library reads its message catalog for each
+// one unless the program name it is given leads to the empty catalog built beside the
+// programs (about 15 ms of processor time per decoder otherwise).
+TEST(LibraryProfile, ProgramNameLeadsToTheEmptyCatalog) {
+  const std::string name = LibraryProgramName();
+  ASSERT_NE(name.find('/'), std::string::npos) << "the library would read its own catalog";
+  const std::string folder = name.substr(0, name.rfind('/'));
+  for (const char* language : {"en", "cs", "de", "fr", "ja", "zh"}) {
+    std::ifstream in(folder + "/" + language + "/messages.xml");
+    ASSERT_TRUE(in) << language;
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // A catalog with a body ends the library's search; one that includes others does not.
+    EXPECT_NE(text.find("<BODY>"), std::string::npos) << language;
+    EXPECT_EQ(text.find("INCLUDE"), std::string::npos) << language;
+  }
 }
 
 }  // namespace

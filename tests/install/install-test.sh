@@ -60,7 +60,7 @@ layout)
   install_into "$prefix"
   for file in bin/quillet bin/quillet-render lib/quillet/quillet share/quillet/Quillet.wad \
     share/man/man1/quillet.1.gz share/applications/quillet.desktop \
-    share/icons/hicolor/scalable/apps/quillet.svg; do
+    share/icons/hicolor/scalable/apps/quillet.svg share/quillet/library/en/messages.xml; do
     [ -e "$prefix/$file" ] || fail "$file is not installed (or a link that leads nowhere)"
   done
   [ -x "$prefix/bin/quillet-render" ] || fail "bin/quillet-render is not executable"
