@@ -129,14 +129,16 @@ bool FindInkComponents(const uint8_t* ink, int32_t width, int32_t height, InkCom
       }
       return i;
     };
-    // One past the last column of every run of the row below and of this row, each list
-    // closed by a value no run start reaches, so the scan over the row below needs no bound.
+    // One past the last column of every run of the row below and of this row, and the first
+    // column of each, every list closed by a value no run reaches, so the scans over the row
+    // below need no bound.
     constexpr int32_t kPastAll = std::numeric_limits<int32_t>::max();
     std::vector<int32_t> endsBelow(rowRoom + 1, kPastAll);
     std::vector<int32_t> endsHere(rowRoom + 1, kPastAll);
+    std::vector<int32_t> startsBelow(rowRoom + 1, kPastAll);
+    std::vector<int32_t> startsHere(rowRoom + 1, kPastAll);
     size_t count = 0;
     size_t previousStart = 0;
-    size_t previousEnd = 0;
     for (int32_t y = 0; y < height; ++y) {
       if (room - count < rowRoom) {
         room *= 2;
@@ -149,24 +151,25 @@ bool FindInkComponents(const uint8_t* ink, int32_t width, int32_t height, InkCom
                        out.runs.data() + start);
       const InkRun* r = out.runs.data();
       int32_t* label = out.owner.data();
-      // The runs of the row below and their labels, counted from the row's first run.
-      const InkRun* rb = r + previousStart;
+      // The labels of the runs of the row below, counted from the row's first run.
       const int32_t* lb = label + previousStart;
-      const size_t belowCount = previousEnd - previousStart;
       const int32_t* below = endsBelow.data();
+      const int32_t* belowStart = startsBelow.data();
       int32_t* here = endsHere.data();
+      int32_t* hereStart = startsHere.data();
       size_t j = 0;
       for (size_t i = start; i < count; ++i) {
         const int32_t x0 = r[i].x0;
         const int32_t x1 = r[i].x1;
         here[i - start] = x1 + 1;
+        hereStart[i - start] = x0;
         // Runs of the row below that end left of this one's reach touch none of the rest.
         while (below[j] < x0) ++j;
         int32_t own = -1;
-        if (j < belowCount && rb[j].x0 <= x1 + 1) {
+        if (belowStart[j] <= x1 + 1) {
           own = lb[j];
           size_t q = j + 1;
-          for (; q < belowCount && rb[q].x0 <= x1 + 1; ++q) {
+          for (; belowStart[q] <= x1 + 1; ++q) {
             const int32_t other = lb[q];
             if (other == own) continue;
             const int32_t a = root(own);
@@ -193,9 +196,10 @@ bool FindInkComponents(const uint8_t* ink, int32_t width, int32_t height, InkCom
         ++b.runCount;
       }
       endsHere[count - start] = kPastAll;
+      startsHere[count - start] = kPastAll;
       endsBelow.swap(endsHere);
+      startsBelow.swap(startsHere);
       previousStart = start;
-      previousEnd = count;
     }
     out.rowStart[height] = static_cast<int32_t>(count);
     out.runs.resize(count);
