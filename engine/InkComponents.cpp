@@ -97,6 +97,28 @@ int32_t RowRuns(const uint8_t* row, int32_t width, int16_t y, InkRun* out) {
   return static_cast<int32_t>(o - out);
 }
 
+// The columns of a run of the row above or below while runs are labelled.
+struct RunSpan {
+  int32_t x0;   // first column
+  int32_t end;  // one past the last column
+};
+
+// The runs of a label while runs are labelled: their bounds, and their pixels (low 32 bits)
+// and number (high 32 bits) added up in one sum.
+struct LabelBounds {
+  int32_t xMin, yMin, xMax, yMax;
+  uint64_t pixelsAndRuns;
+};
+
+InkComponent ComponentOf(const LabelBounds& b) {
+  return {b.xMin,
+          b.yMin,
+          b.xMax,
+          b.yMax,
+          static_cast<int32_t>(b.pixelsAndRuns & 0xffffffffu),
+          static_cast<int32_t>(b.pixelsAndRuns >> 32)};
+}
+
 }  // namespace
 
 bool FindInkComponents(const uint8_t* ink, int32_t width, int32_t height, InkComponents& out) {
@@ -115,35 +137,29 @@ bool FindInkComponents(const uint8_t* ink, int32_t width, int32_t height, InkCom
     const size_t rowRoom = static_cast<size_t>(width) / 2 + 1;
     // Buffers without zero filling; they grow when a row might not fit.
     size_t room = std::max<size_t>(static_cast<size_t>(height) * 32, 1024) + rowRoom;
-    out.runs.resize(room);
-    out.owner.resize(room);
-    out.rowStart.resize(static_cast<size_t>(height) + 1);
-    std::vector<int32_t> parent;       // of every label
-    std::vector<InkComponent> bounds;  // of the runs of every label
-    parent.reserve(room / 4);
-    bounds.reserve(room / 4);
-    auto root = [&parent](int32_t i) {
-      while (parent[i] != i) {
-        parent[i] = parent[parent[i]];
-        i = parent[i];
-      }
-      return i;
+    // A run starts at most one label, so the labels' buffers grow with the runs'.
+    std::vector<int32_t, UnfilledAllocator<int32_t>> parent;          // of every label
+    std::vector<LabelBounds, UnfilledAllocator<LabelBounds>> bounds;  // of the runs of every label
+    auto grow = [&] {
+      out.runs.resize(room);
+      out.owner.resize(room);
+      parent.resize(room);
+      bounds.resize(room);
     };
-    // One past the last column of every run of the row below and of this row, and the first
-    // column of each, every list closed by a value no run reaches, so the scans over the row
-    // below need no bound.
+    grow();
+    out.rowStart.resize(static_cast<size_t>(height) + 1);
+    int32_t labels = 0;
+    // The columns of every run of the row below and of this row, each list closed by columns
+    // no run reaches, so the scans over the row below need no bound.
     constexpr int32_t kPastAll = std::numeric_limits<int32_t>::max();
-    std::vector<int32_t> endsBelow(rowRoom + 1, kPastAll);
-    std::vector<int32_t> endsHere(rowRoom + 1, kPastAll);
-    std::vector<int32_t> startsBelow(rowRoom + 1, kPastAll);
-    std::vector<int32_t> startsHere(rowRoom + 1, kPastAll);
+    std::vector<RunSpan> spansBelow(rowRoom + 1, {kPastAll, kPastAll});
+    std::vector<RunSpan> spansHere(rowRoom + 1, {kPastAll, kPastAll});
     size_t count = 0;
     size_t previousStart = 0;
     for (int32_t y = 0; y < height; ++y) {
       if (room - count < rowRoom) {
         room *= 2;
-        out.runs.resize(room);
-        out.owner.resize(room);
+        grow();
       }
       const size_t start = count;
       out.rowStart[y] = static_cast<int32_t>(start);
@@ -153,52 +169,55 @@ bool FindInkComponents(const uint8_t* ink, int32_t width, int32_t height, InkCom
       int32_t* label = out.owner.data();
       // The labels of the runs of the row below, counted from the row's first run.
       const int32_t* lb = label + previousStart;
-      const int32_t* below = endsBelow.data();
-      const int32_t* belowStart = startsBelow.data();
-      int32_t* here = endsHere.data();
-      int32_t* hereStart = startsHere.data();
+      int32_t* up = parent.data();
+      LabelBounds* box = bounds.data();
+      auto root = [up](int32_t i) {
+        while (up[i] != i) {
+          up[i] = up[up[i]];
+          i = up[i];
+        }
+        return i;
+      };
+      const RunSpan* below = spansBelow.data();
+      RunSpan* here = spansHere.data();
       size_t j = 0;
-      for (size_t i = start; i < count; ++i) {
+      for (size_t i = start; i < count; ++i, ++here) {
         const int32_t x0 = r[i].x0;
-        const int32_t x1 = r[i].x1;
-        here[i - start] = x1 + 1;
-        hereStart[i - start] = x0;
+        const int32_t reach = r[i].x1 + 1;  // a run of the row below touches it up to here
+        *here = {x0, reach};
         // Runs of the row below that end left of this one's reach touch none of the rest.
-        while (below[j] < x0) ++j;
+        while (below[j].end < x0) ++j;
         int32_t own = -1;
-        if (belowStart[j] <= x1 + 1) {
+        if (below[j].x0 <= reach) {
           own = lb[j];
           size_t q = j + 1;
-          for (; belowStart[q] <= x1 + 1; ++q) {
+          for (; below[q].x0 <= reach; ++q) {
             const int32_t other = lb[q];
             if (other == own) continue;
             const int32_t a = root(own);
             const int32_t b = root(other);
             if (a < b)
-              parent[b] = a;
+              up[b] = a;
             else if (b < a)
-              parent[a] = b;
+              up[a] = b;
           }
           // The last run touched may reach on under the next run; those before it do not.
           j = q - 1;
         }
         if (own < 0) {
-          own = static_cast<int32_t>(parent.size());
-          parent.push_back(own);
-          bounds.push_back({x0, y, x1, y, 0, 0});
+          own = labels++;
+          up[own] = own;
+          box[own] = {x0, y, reach - 1, y, 0};
         }
         label[i] = own;
-        InkComponent& b = bounds[own];
+        LabelBounds& b = box[own];
         b.xMin = std::min(b.xMin, x0);
-        b.xMax = std::max(b.xMax, x1);
+        b.xMax = std::max(b.xMax, reach - 1);
         b.yMax = y;
-        b.pixels += x1 - x0 + 1;
-        ++b.runCount;
+        b.pixelsAndRuns += (uint64_t{1} << 32) + static_cast<uint32_t>(reach - x0);
       }
-      endsHere[count - start] = kPastAll;
-      startsHere[count - start] = kPastAll;
-      endsBelow.swap(endsHere);
-      startsBelow.swap(startsHere);
+      *here = {kPastAll, kPastAll};
+      spansBelow.swap(spansHere);
       previousStart = start;
     }
     out.rowStart[height] = static_cast<int32_t>(count);
@@ -207,20 +226,19 @@ bool FindInkComponents(const uint8_t* ink, int32_t width, int32_t height, InkCom
 
     // Components are numbered by their oldest label, which holds their first run. A label's
     // parent is never younger than it, so one pass from the front numbers every label.
-    const size_t labels = parent.size();
-    std::vector<int32_t> number(labels);
-    out.components.reserve(labels);
-    for (size_t l = 0; l < labels; ++l) {
+    std::vector<int32_t> number(static_cast<size_t>(labels));
+    out.components.reserve(static_cast<size_t>(labels));
+    for (int32_t l = 0; l < labels; ++l) {
       const int32_t up = parent[l];
-      if (up == static_cast<int32_t>(l)) {
+      if (up == l) {
         number[l] = static_cast<int32_t>(out.components.size());
-        out.components.push_back(bounds[l]);
+        out.components.push_back(ComponentOf(bounds[l]));
         continue;
       }
       const int32_t n = number[up];
       number[l] = n;
       InkComponent& c = out.components[n];
-      const InkComponent& b = bounds[l];
+      const InkComponent b = ComponentOf(bounds[l]);
       c.xMin = std::min(c.xMin, b.xMin);
       c.xMax = std::max(c.xMax, b.xMax);
       c.yMin = std::min(c.yMin, b.yMin);
