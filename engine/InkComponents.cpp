@@ -97,10 +97,11 @@ int32_t RowRuns(const uint8_t* row, int32_t width, int16_t y, InkRun* out) {
   return static_cast<int32_t>(o - out);
 }
 
-// The columns of a run of the row above or below while runs are labelled.
+// A run of the row above or below while runs are labelled.
 struct RunSpan {
-  int32_t x0;   // first column
-  int32_t end;  // one past the last column
+  int32_t x0;     // first column
+  int32_t end;    // one past the last column
+  int32_t label;  // of the run
 };
 
 // The runs of a label while runs are labelled: their bounds, and their pixels (low 32 bits)
@@ -149,13 +150,12 @@ bool FindInkComponents(const uint8_t* ink, int32_t width, int32_t height, InkCom
     grow();
     out.rowStart.resize(static_cast<size_t>(height) + 1);
     int32_t labels = 0;
-    // The columns of every run of the row below and of this row, each list closed by columns
-    // no run reaches, so the scans over the row below need no bound.
+    // The runs of the row below and of this row, each list closed by columns no run reaches,
+    // so the scans over the row below need no bound.
     constexpr int32_t kPastAll = std::numeric_limits<int32_t>::max();
-    std::vector<RunSpan> spansBelow(rowRoom + 1, {kPastAll, kPastAll});
-    std::vector<RunSpan> spansHere(rowRoom + 1, {kPastAll, kPastAll});
+    std::vector<RunSpan> spansBelow(rowRoom + 1, {kPastAll, kPastAll, -1});
+    std::vector<RunSpan> spansHere(rowRoom + 1, {kPastAll, kPastAll, -1});
     size_t count = 0;
-    size_t previousStart = 0;
     for (int32_t y = 0; y < height; ++y) {
       if (room - count < rowRoom) {
         room *= 2;
@@ -165,10 +165,6 @@ bool FindInkComponents(const uint8_t* ink, int32_t width, int32_t height, InkCom
       out.rowStart[y] = static_cast<int32_t>(start);
       count += RowRuns(ink + static_cast<size_t>(y) * width, width, static_cast<int16_t>(y),
                        out.runs.data() + start);
-      const InkRun* r = out.runs.data();
-      int32_t* label = out.owner.data();
-      // The labels of the runs of the row below, counted from the row's first run.
-      const int32_t* lb = label + previousStart;
       int32_t* up = parent.data();
       LabelBounds* box = bounds.data();
       auto root = [up](int32_t i) {
@@ -180,19 +176,20 @@ bool FindInkComponents(const uint8_t* ink, int32_t width, int32_t height, InkCom
       };
       const RunSpan* below = spansBelow.data();
       RunSpan* here = spansHere.data();
-      size_t j = 0;
-      for (size_t i = start; i < count; ++i, ++here) {
-        const int32_t x0 = r[i].x0;
-        const int32_t reach = r[i].x1 + 1;  // a run of the row below touches it up to here
-        *here = {x0, reach};
+      const InkRun* run = out.runs.data() + start;
+      const InkRun* const last = out.runs.data() + count;
+      int32_t* label = out.owner.data() + start;
+      for (; run != last; ++run, ++here, ++label) {
+        const int32_t x0 = run->x0;
+        const int32_t reach = run->x1 + 1;  // a run of the row below touches it up to here
         // Runs of the row below that end left of this one's reach touch none of the rest.
-        while (below[j].end < x0) ++j;
+        while (below->end < x0) ++below;
         int32_t own = -1;
-        if (below[j].x0 <= reach) {
-          own = lb[j];
-          size_t q = j + 1;
-          for (; below[q].x0 <= reach; ++q) {
-            const int32_t other = lb[q];
+        if (below->x0 <= reach) {
+          own = below->label;
+          const RunSpan* q = below + 1;
+          for (; q->x0 <= reach; ++q) {
+            const int32_t other = q->label;
             if (other == own) continue;
             const int32_t a = root(own);
             const int32_t b = root(other);
@@ -202,23 +199,23 @@ bool FindInkComponents(const uint8_t* ink, int32_t width, int32_t height, InkCom
               up[a] = b;
           }
           // The last run touched may reach on under the next run; those before it do not.
-          j = q - 1;
+          below = q - 1;
         }
         if (own < 0) {
           own = labels++;
           up[own] = own;
           box[own] = {x0, y, reach - 1, y, 0};
         }
-        label[i] = own;
+        *here = {x0, reach, own};
+        *label = own;
         LabelBounds& b = box[own];
         b.xMin = std::min(b.xMin, x0);
         b.xMax = std::max(b.xMax, reach - 1);
         b.yMax = y;
         b.pixelsAndRuns += (uint64_t{1} << 32) + static_cast<uint32_t>(reach - x0);
       }
-      *here = {kPastAll, kPastAll};
+      *here = {kPastAll, kPastAll, -1};
       spansBelow.swap(spansHere);
-      previousStart = start;
     }
     out.rowStart[height] = static_cast<int32_t>(count);
     out.runs.resize(count);
