@@ -23,17 +23,33 @@ int32_t Root(std::vector<int32_t>& parent, int32_t i) {
   return i;
 }
 
-// Bit i set when p[i] is ink, for the first n <= 64 bytes of p.
-uint64_t InkBits(const uint8_t* p, int32_t n) {
-  uint64_t bits = 0;
+#if defined(__SSE2__)
+// Bit i set when p[i] is zero, for the 16 bytes at p.
+uint64_t Blank16(const uint8_t* p) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())));
+}
+#endif
+
+// Bit i set when p[i] is ink, for the first n <= 64 bytes of p. With `readBack`, the 16 bytes
+// before p + n may be read even where they start before p (a row at least 16 bytes wide), so
+// a last piece shorter than 16 bytes is read in one go.
+uint64_t InkBits(const uint8_t* p, int32_t n, bool readBack) {
   int32_t i = 0;
 #if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  for (; i + 16 <= n; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    const uint32_t blank = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
-    bits |= static_cast<uint64_t>(~blank & 0xffffu) << i;
+  if (n == 64)
+    return ~(Blank16(p) | Blank16(p + 16) << 16 | Blank16(p + 32) << 32 | Blank16(p + 48) << 48);
+  uint64_t bits = 0;
+  for (; i + 16 <= n; i += 16) bits |= (~Blank16(p + i) & 0xffffu) << i;
+  const int32_t rest = n - i;
+  if (rest > 0 && readBack) {
+    // The 16 bytes ending at p + n; the first 16 - rest of them are counted already.
+    const uint64_t blank = Blank16(p + n - 16) >> (16 - rest);
+    return bits | (~blank & ((uint64_t{1} << rest) - 1)) << i;
   }
+#else
+  uint64_t bits = 0;
+  static_cast<void>(readBack);
 #endif
   for (; i < n; ++i) bits |= static_cast<uint64_t>(p[i] != 0) << i;
   return bits;
@@ -69,7 +85,7 @@ int32_t RowRuns(const uint8_t* row, int32_t width, int16_t y, InkRun* out) {
   bool inside = false;
   for (int32_t base = 0; base < width; base += 64) {
     const int32_t n = std::min(64, width - base);
-    const uint64_t ink = n == 64 && Blank64(row + base) ? 0 : InkBits(row + base, n);
+    const uint64_t ink = n == 64 && Blank64(row + base) ? 0 : InkBits(row + base, n, width >= 16);
     uint64_t edges = ink ^ ((ink << 1) | carry);
     carry = ink >> 63;
     if (edges == 0) continue;
