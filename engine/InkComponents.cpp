@@ -220,7 +220,8 @@ bool FindInkComponents(const uint8_t* ink, int32_t width, int32_t height, InkCom
         if (own < 0) {
           own = labels++;
           up[own] = own;
-          box[own] = {x0, y, reach - 1, y, 0};
+          // Its columns come from the updates below, so a new box is the same all along the row.
+          box[own] = {kPastAll, y, -1, y, 0};
         }
         *here = {x0, reach, own};
         *label = own;
@@ -260,6 +261,7 @@ bool FindInkComponents(const uint8_t* ink, int32_t width, int32_t height, InkCom
       c.runCount += b.runCount;
     }
     int32_t* owner = out.owner.data();
+#pragma GCC unroll 4
     for (size_t i = 0; i < count; ++i) owner[i] = number[owner[i]];
   } catch (const std::bad_alloc&) {
     out.components.clear();
