@@ -496,11 +496,15 @@ void PageBuilder::Finish(Line& line, bool mergeFragments) {
   for (Word& w : line.words) w.box = BoxOfComps(w.comps);
   std::sort(line.words.begin(), line.words.end(),
             [](const Word& a, const Word& b) { return a.box.x0 < b.box.x0; });
+  size_t comps = 0;
+  for (const Word& w : line.words) comps += w.comps.size();
   std::vector<int32_t> all;
+  all.reserve(comps);
   for (const Word& w : line.words) all.insert(all.end(), w.comps.begin(), w.comps.end());
   // Weighted by width: at low resolutions letters touch and become one wide component, and a
   // few narrow quotes or dots must not outvote them.
   std::vector<std::pair<int32_t, int32_t>> heights;
+  heights.reserve(all.size());
   for (int32_t c : all) {
     const InkComponent& k = ink_.components[c];
     if (k.Height() * 5 >= page_.xHeight * 2) heights.push_back({k.Height(), k.Width()});
@@ -512,6 +516,7 @@ void PageBuilder::Finish(Line& line, bool mergeFragments) {
   if (mergeFragments && line.words.size() > 1) {
     const int32_t close = std::max(1, line.xHeight * 3 / 10);
     std::vector<Word> merged;
+    merged.reserve(line.words.size());
     merged.push_back(std::move(line.words[0]));
     for (size_t i = 1; i < line.words.size(); ++i) {
       Word& w = line.words[i];
@@ -852,6 +857,7 @@ bool AnalyseBook(ReflowData& reflow, const uint8_t* ink, int32_t width, int32_t 
       }
       SplitScratch scratch;
       std::vector<Word> found;
+      found.reserve(boxes.size());
       for (size_t b = 0; b < boxes.size(); ++b) {
         if (ownedStart[b] == ownedStart[b + 1]) continue;
         const size_t first = found.size();
@@ -867,10 +873,12 @@ bool AnalyseBook(ReflowData& reflow, const uint8_t* ink, int32_t width, int32_t 
         for (int32_t c : w.comps) w.box = w.box.Union(BoxOf(comps.components[c]));
       }
       std::vector<Box> units;
+      units.reserve(found.size());
       for (const Word& w : found) units.push_back(w.box);
       for (const std::vector<int32_t>& members :
            book::ChainIntoLines(units, std::max(4, page->xHeight * 5 / 2))) {
         Line line;
+        line.words.reserve(members.size());
         for (int32_t m : members) line.words.push_back(std::move(found[m]));
         lines.push_back(std::move(line));
       }
