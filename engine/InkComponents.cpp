@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -127,6 +128,17 @@ struct LabelBounds {
   uint64_t pixelsAndRuns;
 };
 
+// Makes `v` `size` long, keeping its first `used` elements: a new buffer, those elements
+// copied as bytes, nothing else written (a vector's own growth would copy and construct every
+// element one at a time).
+template <typename T>
+void Regrow(std::vector<T, UnfilledAllocator<T>>& v, size_t size, size_t used) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  std::vector<T, UnfilledAllocator<T>> bigger(size);
+  if (used > 0) std::memcpy(bigger.data(), v.data(), used * sizeof(T));
+  v.swap(bigger);
+}
+
 InkComponent ComponentOf(const LabelBounds& b) {
   return {b.xMin,
           b.yMin,
@@ -157,25 +169,25 @@ bool FindInkComponents(const uint8_t* ink, int32_t width, int32_t height, InkCom
     // A run starts at most one label, so the labels' buffers grow with the runs'.
     std::vector<int32_t, UnfilledAllocator<int32_t>> parent;          // of every label
     std::vector<LabelBounds, UnfilledAllocator<LabelBounds>> bounds;  // of the runs of every label
-    auto grow = [&] {
-      out.runs.resize(room);
-      out.owner.resize(room);
-      parent.resize(room);
-      bounds.resize(room);
-    };
-    grow();
-    out.rowStart.resize(static_cast<size_t>(height) + 1);
     int32_t labels = 0;
+    size_t count = 0;
+    auto grow = [&](size_t runs, int32_t used) {
+      Regrow(out.runs, room, runs);
+      Regrow(out.owner, room, runs);
+      Regrow(parent, room, static_cast<size_t>(used));
+      Regrow(bounds, room, static_cast<size_t>(used));
+    };
+    grow(0, 0);
+    out.rowStart.resize(static_cast<size_t>(height) + 1);
     // The runs of the row below and of this row, each list closed by columns no run reaches,
     // so the scans over the row below need no bound.
     constexpr int32_t kPastAll = std::numeric_limits<int32_t>::max();
     std::vector<RunSpan> spansBelow(rowRoom + 1, {kPastAll, kPastAll, -1});
     std::vector<RunSpan> spansHere(rowRoom + 1, {kPastAll, kPastAll, -1});
-    size_t count = 0;
     for (int32_t y = 0; y < height; ++y) {
       if (room - count < rowRoom) {
         room *= 2;
-        grow();
+        grow(count, labels);
       }
       const size_t start = count;
       out.rowStart[y] = static_cast<int32_t>(start);
