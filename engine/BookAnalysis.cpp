@@ -1,6 +1,7 @@
 #include "engine/BookAnalysis.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -11,6 +12,10 @@
 
 #include "engine/InkWords.h"
 #include "engine/TextTree.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace quillet {
 
@@ -377,50 +382,110 @@ std::vector<std::vector<int32_t>> ChainIntoLines(std::span<const Box> units, int
   // The lines that may still grow, in the order they were started, each with the rows of its
   // last member at least half as tall as its tallest (rows are compared with it, so that a dot
   // or a comma at a line's end does not decide where the line goes), the tallest height and
-  // the rightmost column reached.
-  struct OpenLine {
-    int32_t line;
-    int32_t y0, y1;
-    int32_t tallest;
-    int32_t reach;
+  // the rightmost column reached. One array per field, four lines compared at a time; the
+  // arrays run on to a multiple of four with entries that never meet a unit.
+  std::vector<int32_t> line, y0, y1, tallest, reach;
+  size_t open = 0;
+  auto pad = [&] {
+    const size_t size = (open + 3) / 4 * 4;
+    line.resize(size);
+    y0.resize(size);
+    y1.resize(size);
+    tallest.resize(size);
+    reach.resize(size);
+    std::fill(y0.begin() + open, y0.end(), INT32_MAX);
+    std::fill(y1.begin() + open, y1.end(), INT32_MIN);
+    std::fill(reach.begin() + open, reach.end(), INT32_MAX);
   };
-  std::vector<OpenLine> open;
   for (int32_t u : byLeft) {
     const Box& b = units[u];
+    // Lines that end before `limit` are left behind for good: units come by left edge.
+    const int32_t limit = b.x0 - maxGap;
     int32_t best = -1;
     size_t bestAt = 0;
     double bestScore = 0;
-    size_t keep = 0;
-    for (size_t k = 0; k < open.size(); ++k) {
-      const OpenLine o = open[k];
-      if (o.reach < b.x0 - maxGap) continue;  // left behind for good: units come by left edge
-      if (keep != k) open[keep] = o;
-      ++keep;
-      const int32_t ov = Overlap(b.y0, b.y1, o.y0, o.y1);
-      const int32_t anchorHeight = o.y1 - o.y0 + 1;
+    size_t stale = 0;        // lines left behind
+    size_t staleBefore = 0;  // of them, those before the best line
+    auto consider = [&](size_t k) {
+      const int32_t ov = Overlap(b.y0, b.y1, y0[k], y1[k]);
+      const int32_t anchorHeight = y1[k] - y0[k] + 1;
       const int32_t shorter = std::min(b.Height(), anchorHeight);
-      if (ov * 2 < shorter) continue;
+      if (ov * 2 < shorter) return;
       const double score = static_cast<double>(ov) / std::max(b.Height(), anchorHeight);
       if (score > bestScore) {
         bestScore = score;
-        best = o.line;
-        bestAt = keep - 1;
+        best = line[k];
+        bestAt = k;
+        staleBefore = stale;
       }
+    };
+    // Each open line is left behind, or a candidate when it shares a row with the unit.
+    for (size_t k = 0; k < open; k += 4) {
+      uint32_t behind = 0;
+      uint32_t candidates = 0;
+#if defined(__SSE2__)
+      const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(reach.data() + k));
+      const __m128i top = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y1.data() + k));
+      const __m128i bottom = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y0.data() + k));
+      const __m128i gone = _mm_cmplt_epi32(r, _mm_set1_epi32(limit));
+      const __m128i apart = _mm_or_si128(_mm_cmplt_epi32(top, _mm_set1_epi32(b.y0)),
+                                         _mm_cmpgt_epi32(bottom, _mm_set1_epi32(b.y1)));
+      behind = static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(gone)));
+      candidates =
+          ~static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(gone, apart)))) &
+          0xfu;
+#else
+      for (size_t i = 0; i < 4; ++i) {
+        const bool gone = reach[k + i] < limit;
+        const bool apart = y1[k + i] < b.y0 || y0[k + i] > b.y1;
+        behind |= static_cast<uint32_t>(gone) << i;
+        candidates |= static_cast<uint32_t>(!gone && !apart) << i;
+      }
+#endif
+      // In order, counting the lines left behind before each candidate.
+      while (candidates != 0) {
+        const uint32_t i = static_cast<uint32_t>(std::countr_zero(candidates));
+        candidates &= candidates - 1;
+        const uint32_t before = behind & ((1u << i) - 1);
+        stale += static_cast<size_t>(std::popcount(before));
+        behind &= ~before;
+        consider(k + i);
+      }
+      stale += static_cast<size_t>(std::popcount(behind));
     }
-    open.resize(keep);
+    if (stale > 0) {
+      // Drop the lines left behind, keeping the order of the others.
+      size_t keep = 0;
+      for (size_t k = 0; k < open; ++k) {
+        if (reach[k] < limit) continue;
+        line[keep] = line[k];
+        y0[keep] = y0[k];
+        y1[keep] = y1[k];
+        tallest[keep] = tallest[k];
+        reach[keep] = reach[k];
+        ++keep;
+      }
+      open = keep;
+      bestAt -= staleBefore;
+      pad();
+    }
     if (best < 0) {
       best = static_cast<int32_t>(lines.size());
       lines.emplace_back();
-      bestAt = open.size();
-      open.push_back({best, b.y0, b.y1, b.Height(), b.x1});
+      bestAt = open++;
+      pad();
+      line[bestAt] = best;
+      y0[bestAt] = b.y0;
+      y1[bestAt] = b.y1;
+      tallest[bestAt] = b.Height();
+      reach[bestAt] = b.x1;
     }
     lines[best].push_back(u);
-    OpenLine& o = open[bestAt];
-    o.reach = std::max(o.reach, b.x1);
-    o.tallest = std::max(o.tallest, b.Height());
-    if (b.Height() * 2 >= o.tallest) {
-      o.y0 = b.y0;
-      o.y1 = b.y1;
+    reach[bestAt] = std::max(reach[bestAt], b.x1);
+    tallest[bestAt] = std::max(tallest[bestAt], b.Height());
+    if (b.Height() * 2 >= tallest[bestAt]) {
+      y0[bestAt] = b.y0;
+      y1[bestAt] = b.y1;
     }
   }
   return lines;
