@@ -29,6 +29,11 @@ int32_t Overlap(int32_t a0, int32_t a1, int32_t b0, int32_t b1) {
   return std::max(0, std::min(a1, b1) - std::max(a0, b0) + 1);
 }
 
+// Bits set in a 4-bit mask (from a table: no popcount instruction is assumed).
+size_t Ones4(uint32_t mask) {
+  return static_cast<size_t>((0x4332322132212110ull >> (4 * mask)) & 0xf);
+}
+
 Box BoxOf(const InkComponent& c) {
   return {c.xMin, c.yMin, c.xMax, c.yMax};
 }
@@ -447,11 +452,11 @@ std::vector<std::vector<int32_t>> ChainIntoLines(std::span<const Box> units, int
         const uint32_t i = static_cast<uint32_t>(std::countr_zero(candidates));
         candidates &= candidates - 1;
         const uint32_t before = behind & ((1u << i) - 1);
-        stale += static_cast<size_t>(std::popcount(before));
+        stale += Ones4(before);
         behind &= ~before;
         consider(k + i);
       }
-      stale += static_cast<size_t>(std::popcount(behind));
+      stale += Ones4(behind);
     }
     if (stale > 0) {
       // Drop the lines left behind, keeping the order of the others.

@@ -164,8 +164,10 @@ bool FindInkComponents(const uint8_t* ink, int32_t width, int32_t height, InkCom
     // gathers the bounds of its runs as they come. `owner` holds the labels until they are
     // numbered.
     const size_t rowRoom = static_cast<size_t>(width) / 2 + 1;
-    // Buffers without zero filling; they grow when a row might not fit.
-    size_t room = std::max<size_t>(static_cast<size_t>(height) * 32, 1024) + rowRoom;
+    // Buffers without zero filling, made for a run every 16 columns (pages of text have one
+    // every 20 to 30), at least 32 a row; they grow when a row might not fit.
+    const size_t perRow = std::max<size_t>(32, static_cast<size_t>(width) / 16);
+    size_t room = std::max<size_t>(static_cast<size_t>(height) * perRow, 1024) + rowRoom;
     // A run starts at most one label, so the labels' buffers grow with the runs'.
     std::vector<int32_t, UnfilledAllocator<int32_t>> parent;          // of every label
     std::vector<LabelBounds, UnfilledAllocator<LabelBounds>> bounds;  // of the runs of every label
