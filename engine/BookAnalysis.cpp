@@ -329,12 +329,29 @@ int32_t Percentile(std::vector<int32_t> values, int32_t percent) {
 int32_t WeightedPercentile(std::span<std::pair<int32_t, int32_t>> values, int32_t percent) {
   if (values.empty()) return 0;
   int64_t total = 0;
+  int32_t smallest = values[0].first;
   int32_t largest = values[0].first;
   for (const auto& v : values) {
     total += v.second;
+    smallest = std::min(smallest, v.first);
     largest = std::max(largest, v.first);
   }
   const int64_t target = total * percent / 100;
+  // Values in a short range (heights of letters, rows of one line) have their weights added up
+  // per value, and the values are walked in order.
+  constexpr int64_t kCounted = 256;
+  if (int64_t{largest} - smallest < kCounted) {
+    const size_t range = static_cast<size_t>(largest - smallest) + 1;
+    int64_t weight[kCounted];
+    std::fill_n(weight, range, 0);
+    for (const auto& v : values) weight[v.first - smallest] += v.second;
+    int64_t before = 0;
+    for (size_t i = 0; i < range; ++i) {
+      before += weight[i];
+      if (before > target) return smallest + static_cast<int32_t>(i);
+    }
+    return largest;
+  }
   // The value where the running weight passes the target in value order does not depend on
   // how the weights of equal values are ordered, so a selection narrows down the range that
   // holds it and only that range is sorted.

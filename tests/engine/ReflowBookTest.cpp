@@ -121,12 +121,13 @@ void ExpectPartition(const ReflowData& reflow) {
 }
 
 // The weighted percentile behind x-heights and baselines, against sorting everything and
-// summing: short and long lists (the long ones are narrowed by selection), few distinct values
-// (ties whose weights straddle the target) and many, every percentile from 0 to 100.
+// summing: short and long lists, few distinct values (ties whose weights straddle the target),
+// values in a range short enough to be counted per value (up to 256 apart) or just too long,
+// and many (long lists then narrowed by selection), every percentile from 0 to 100.
 TEST(ReflowBook, WeightedPercentileIsThePassingValueInValueOrder) {
   std::mt19937 random(7);
   for (size_t n : {1u, 2u, 5u, 16u, 17u, 33u, 200u, 1000u}) {
-    for (int32_t distinct : {2, 7, 1000}) {
+    for (int32_t distinct : {2, 7, 256, 257, 1000}) {
       for (int32_t percent : {0, 1, 35, 50, 99, 100}) {
         std::vector<std::pair<int32_t, int32_t>> values(n);
         for (auto& v : values)
