@@ -816,6 +816,15 @@ void PageBuilder::Emit(const std::vector<Line>& lines, const std::vector<int32_t
     k = end;
   }
 
+  size_t words = 0;
+  size_t pieces = 0;
+  for (size_t k = 0; k < n; ++k) {
+    for (const Word& w : lines[order[k]].words) pieces += w.comps.size();
+    words += lines[order[k]].words.size();
+  }
+  page_.items.reserve(page_.items.size() + words);
+  page_.pieces.reserve(page_.pieces.size() + pieces);
+  items.reserve(items.size() + words);
   for (size_t k = 0; k < n; ++k) {
     const Line& line = lines[order[k]];
     const bool joinsNext = k + 1 < n && !paragraph[k + 1];
