@@ -143,6 +143,8 @@ void SplitBox(const InkComponents& ink, std::span<int32_t> comps, int32_t count,
   for (size_t cut : cuts) {
     Word w;
     w.kind = kReflowWord;
+    // Room for the marks too: most words with an i or a j get one.
+    w.comps.reserve(cut - begin + marks.size());
     w.comps.assign(letters.begin() + begin, letters.begin() + cut);
     w.box = {ink.components[w.comps[0]].xMin, 0, ink.components[w.comps[0]].xMax, 0};
     for (int32_t c : w.comps) w.box.x1 = std::max(w.box.x1, ink.components[c].xMax);
@@ -400,7 +402,8 @@ std::vector<std::vector<int32_t>> ChainIntoLines(std::span<const Box> units, int
   std::iota(byLeft.begin(), byLeft.end(), 0);
   std::stable_sort(byLeft.begin(), byLeft.end(),
                    [&](int32_t a, int32_t b) { return units[a].x0 < units[b].x0; });
-  std::vector<std::vector<int32_t>> lines;
+  std::vector<int32_t> lineOf(units.size());  // line of each unit
+  std::vector<int32_t> members;               // of each line
   // The lines that may still grow, in the order they were started, each with the rows of its
   // last member at least half as tall as its tallest (rows are compared with it, so that a dot
   // or a comma at a line's end does not decide where the line goes), the tallest height and
@@ -492,8 +495,8 @@ std::vector<std::vector<int32_t>> ChainIntoLines(std::span<const Box> units, int
       pad();
     }
     if (best < 0) {
-      best = static_cast<int32_t>(lines.size());
-      lines.emplace_back();
+      best = static_cast<int32_t>(members.size());
+      members.push_back(0);
       bestAt = open++;
       pad();
       line[bestAt] = best;
@@ -502,7 +505,8 @@ std::vector<std::vector<int32_t>> ChainIntoLines(std::span<const Box> units, int
       tallest[bestAt] = b.Height();
       reach[bestAt] = b.x1;
     }
-    lines[best].push_back(u);
+    lineOf[u] = best;
+    ++members[best];
     reach[bestAt] = std::max(reach[bestAt], b.x1);
     tallest[bestAt] = std::max(tallest[bestAt], b.Height());
     if (b.Height() * 2 >= tallest[bestAt]) {
@@ -510,6 +514,10 @@ std::vector<std::vector<int32_t>> ChainIntoLines(std::span<const Box> units, int
       y1[bestAt] = b.y1;
     }
   }
+  // Each line's units in the order they joined it, each list made at its size.
+  std::vector<std::vector<int32_t>> lines(members.size());
+  for (size_t l = 0; l < lines.size(); ++l) lines[l].reserve(static_cast<size_t>(members[l]));
+  for (int32_t u : byLeft) lines[lineOf[u]].push_back(u);
   return lines;
 }
 
