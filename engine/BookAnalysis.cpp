@@ -1,6 +1,7 @@
 #include "engine/BookAnalysis.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -12,6 +13,10 @@
 #include "engine/InkWords.h"
 #include "engine/TextTree.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quillet {
 
 using book::Box;
@@ -22,6 +27,11 @@ namespace {
 
 int32_t Overlap(int32_t a0, int32_t a1, int32_t b0, int32_t b1) {
   return std::max(0, std::min(a1, b1) - std::max(a0, b0) + 1);
+}
+
+// Bits set in a 4-bit mask (from a table: no popcount instruction is assumed).
+size_t Ones4(uint32_t mask) {
+  return static_cast<size_t>((0x4332322132212110ull >> (4 * mask)) & 0xf);
 }
 
 Box BoxOf(const InkComponent& c) {
@@ -133,6 +143,8 @@ void SplitBox(const InkComponents& ink, std::span<int32_t> comps, int32_t count,
   for (size_t cut : cuts) {
     Word w;
     w.kind = kReflowWord;
+    // Room for the marks too: most words with an i or a j get one.
+    w.comps.reserve(cut - begin + marks.size());
     w.comps.assign(letters.begin() + begin, letters.begin() + cut);
     w.box = {ink.components[w.comps[0]].xMin, 0, ink.components[w.comps[0]].xMax, 0};
     for (int32_t c : w.comps) w.box.x1 = std::max(w.box.x1, ink.components[c].xMax);
@@ -319,12 +331,29 @@ int32_t Percentile(std::vector<int32_t> values, int32_t percent) {
 int32_t WeightedPercentile(std::span<std::pair<int32_t, int32_t>> values, int32_t percent) {
   if (values.empty()) return 0;
   int64_t total = 0;
+  int32_t smallest = values[0].first;
   int32_t largest = values[0].first;
   for (const auto& v : values) {
     total += v.second;
+    smallest = std::min(smallest, v.first);
     largest = std::max(largest, v.first);
   }
   const int64_t target = total * percent / 100;
+  // Values in a short range (heights of letters, rows of one line) have their weights added up
+  // per value, and the values are walked in order.
+  constexpr int64_t kCounted = 256;
+  if (int64_t{largest} - smallest < kCounted) {
+    const size_t range = static_cast<size_t>(largest - smallest) + 1;
+    int64_t weight[kCounted];
+    std::fill_n(weight, range, 0);
+    for (const auto& v : values) weight[v.first - smallest] += v.second;
+    int64_t before = 0;
+    for (size_t i = 0; i < range; ++i) {
+      before += weight[i];
+      if (before > target) return smallest + static_cast<int32_t>(i);
+    }
+    return largest;
+  }
   // The value where the running weight passes the target in value order does not depend on
   // how the weights of equal values are ordered, so a selection narrows down the range that
   // holds it and only that range is sorted.
@@ -373,56 +402,122 @@ std::vector<std::vector<int32_t>> ChainIntoLines(std::span<const Box> units, int
   std::iota(byLeft.begin(), byLeft.end(), 0);
   std::stable_sort(byLeft.begin(), byLeft.end(),
                    [&](int32_t a, int32_t b) { return units[a].x0 < units[b].x0; });
-  std::vector<std::vector<int32_t>> lines;
+  std::vector<int32_t> lineOf(units.size());  // line of each unit
+  std::vector<int32_t> members;               // of each line
   // The lines that may still grow, in the order they were started, each with the rows of its
   // last member at least half as tall as its tallest (rows are compared with it, so that a dot
   // or a comma at a line's end does not decide where the line goes), the tallest height and
-  // the rightmost column reached.
-  struct OpenLine {
-    int32_t line;
-    int32_t y0, y1;
-    int32_t tallest;
-    int32_t reach;
+  // the rightmost column reached. One array per field, four lines compared at a time; the
+  // arrays run on to a multiple of four with entries that never meet a unit.
+  std::vector<int32_t> line, y0, y1, tallest, reach;
+  size_t open = 0;
+  auto pad = [&] {
+    const size_t size = (open + 3) / 4 * 4;
+    line.resize(size);
+    y0.resize(size);
+    y1.resize(size);
+    tallest.resize(size);
+    reach.resize(size);
+    std::fill(y0.begin() + open, y0.end(), INT32_MAX);
+    std::fill(y1.begin() + open, y1.end(), INT32_MIN);
+    std::fill(reach.begin() + open, reach.end(), INT32_MAX);
   };
-  std::vector<OpenLine> open;
   for (int32_t u : byLeft) {
     const Box& b = units[u];
+    // Lines that end before `limit` are left behind for good: units come by left edge.
+    const int32_t limit = b.x0 - maxGap;
     int32_t best = -1;
     size_t bestAt = 0;
     double bestScore = 0;
-    size_t keep = 0;
-    for (size_t k = 0; k < open.size(); ++k) {
-      const OpenLine o = open[k];
-      if (o.reach < b.x0 - maxGap) continue;  // left behind for good: units come by left edge
-      if (keep != k) open[keep] = o;
-      ++keep;
-      const int32_t ov = Overlap(b.y0, b.y1, o.y0, o.y1);
-      const int32_t anchorHeight = o.y1 - o.y0 + 1;
+    size_t stale = 0;        // lines left behind
+    size_t staleBefore = 0;  // of them, those before the best line
+    auto consider = [&](size_t k) {
+      const int32_t ov = Overlap(b.y0, b.y1, y0[k], y1[k]);
+      const int32_t anchorHeight = y1[k] - y0[k] + 1;
       const int32_t shorter = std::min(b.Height(), anchorHeight);
-      if (ov * 2 < shorter) continue;
+      if (ov * 2 < shorter) return;
       const double score = static_cast<double>(ov) / std::max(b.Height(), anchorHeight);
       if (score > bestScore) {
         bestScore = score;
-        best = o.line;
-        bestAt = keep - 1;
+        best = line[k];
+        bestAt = k;
+        staleBefore = stale;
       }
+    };
+    // Each open line is left behind, or a candidate when it shares a row with the unit.
+    for (size_t k = 0; k < open; k += 4) {
+      uint32_t behind = 0;
+      uint32_t candidates = 0;
+#if defined(__SSE2__)
+      const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(reach.data() + k));
+      const __m128i top = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y1.data() + k));
+      const __m128i bottom = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y0.data() + k));
+      const __m128i gone = _mm_cmplt_epi32(r, _mm_set1_epi32(limit));
+      const __m128i apart = _mm_or_si128(_mm_cmplt_epi32(top, _mm_set1_epi32(b.y0)),
+                                         _mm_cmpgt_epi32(bottom, _mm_set1_epi32(b.y1)));
+      behind = static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(gone)));
+      candidates =
+          ~static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(gone, apart)))) &
+          0xfu;
+#else
+      for (size_t i = 0; i < 4; ++i) {
+        const bool gone = reach[k + i] < limit;
+        const bool apart = y1[k + i] < b.y0 || y0[k + i] > b.y1;
+        behind |= static_cast<uint32_t>(gone) << i;
+        candidates |= static_cast<uint32_t>(!gone && !apart) << i;
+      }
+#endif
+      // In order, counting the lines left behind before each candidate.
+      while (candidates != 0) {
+        const uint32_t i = static_cast<uint32_t>(std::countr_zero(candidates));
+        candidates &= candidates - 1;
+        const uint32_t before = behind & ((1u << i) - 1);
+        stale += Ones4(before);
+        behind &= ~before;
+        consider(k + i);
+      }
+      stale += Ones4(behind);
     }
-    open.resize(keep);
+    if (stale > 0) {
+      // Drop the lines left behind, keeping the order of the others.
+      size_t keep = 0;
+      for (size_t k = 0; k < open; ++k) {
+        if (reach[k] < limit) continue;
+        line[keep] = line[k];
+        y0[keep] = y0[k];
+        y1[keep] = y1[k];
+        tallest[keep] = tallest[k];
+        reach[keep] = reach[k];
+        ++keep;
+      }
+      open = keep;
+      bestAt -= staleBefore;
+      pad();
+    }
     if (best < 0) {
-      best = static_cast<int32_t>(lines.size());
-      lines.emplace_back();
-      bestAt = open.size();
-      open.push_back({best, b.y0, b.y1, b.Height(), b.x1});
+      best = static_cast<int32_t>(members.size());
+      members.push_back(0);
+      bestAt = open++;
+      pad();
+      line[bestAt] = best;
+      y0[bestAt] = b.y0;
+      y1[bestAt] = b.y1;
+      tallest[bestAt] = b.Height();
+      reach[bestAt] = b.x1;
     }
-    lines[best].push_back(u);
-    OpenLine& o = open[bestAt];
-    o.reach = std::max(o.reach, b.x1);
-    o.tallest = std::max(o.tallest, b.Height());
-    if (b.Height() * 2 >= o.tallest) {
-      o.y0 = b.y0;
-      o.y1 = b.y1;
+    lineOf[u] = best;
+    ++members[best];
+    reach[bestAt] = std::max(reach[bestAt], b.x1);
+    tallest[bestAt] = std::max(tallest[bestAt], b.Height());
+    if (b.Height() * 2 >= tallest[bestAt]) {
+      y0[bestAt] = b.y0;
+      y1[bestAt] = b.y1;
     }
   }
+  // Each line's units in the order they joined it, each list made at its size.
+  std::vector<std::vector<int32_t>> lines(members.size());
+  for (size_t l = 0; l < lines.size(); ++l) lines[l].reserve(static_cast<size_t>(members[l]));
+  for (int32_t u : byLeft) lines[lineOf[u]].push_back(u);
   return lines;
 }
 
@@ -496,11 +591,15 @@ void PageBuilder::Finish(Line& line, bool mergeFragments) {
   for (Word& w : line.words) w.box = BoxOfComps(w.comps);
   std::sort(line.words.begin(), line.words.end(),
             [](const Word& a, const Word& b) { return a.box.x0 < b.box.x0; });
+  size_t comps = 0;
+  for (const Word& w : line.words) comps += w.comps.size();
   std::vector<int32_t> all;
+  all.reserve(comps);
   for (const Word& w : line.words) all.insert(all.end(), w.comps.begin(), w.comps.end());
   // Weighted by width: at low resolutions letters touch and become one wide component, and a
   // few narrow quotes or dots must not outvote them.
   std::vector<std::pair<int32_t, int32_t>> heights;
+  heights.reserve(all.size());
   for (int32_t c : all) {
     const InkComponent& k = ink_.components[c];
     if (k.Height() * 5 >= page_.xHeight * 2) heights.push_back({k.Height(), k.Width()});
@@ -512,6 +611,7 @@ void PageBuilder::Finish(Line& line, bool mergeFragments) {
   if (mergeFragments && line.words.size() > 1) {
     const int32_t close = std::max(1, line.xHeight * 3 / 10);
     std::vector<Word> merged;
+    merged.reserve(line.words.size());
     merged.push_back(std::move(line.words[0]));
     for (size_t i = 1; i < line.words.size(); ++i) {
       Word& w = line.words[i];
@@ -724,6 +824,15 @@ void PageBuilder::Emit(const std::vector<Line>& lines, const std::vector<int32_t
     k = end;
   }
 
+  size_t words = 0;
+  size_t pieces = 0;
+  for (size_t k = 0; k < n; ++k) {
+    for (const Word& w : lines[order[k]].words) pieces += w.comps.size();
+    words += lines[order[k]].words.size();
+  }
+  page_.items.reserve(page_.items.size() + words);
+  page_.pieces.reserve(page_.pieces.size() + pieces);
+  items.reserve(items.size() + words);
   for (size_t k = 0; k < n; ++k) {
     const Line& line = lines[order[k]];
     const bool joinsNext = k + 1 < n && !paragraph[k + 1];
@@ -852,6 +961,7 @@ bool AnalyseBook(ReflowData& reflow, const uint8_t* ink, int32_t width, int32_t 
       }
       SplitScratch scratch;
       std::vector<Word> found;
+      found.reserve(boxes.size());
       for (size_t b = 0; b < boxes.size(); ++b) {
         if (ownedStart[b] == ownedStart[b + 1]) continue;
         const size_t first = found.size();
@@ -867,10 +977,12 @@ bool AnalyseBook(ReflowData& reflow, const uint8_t* ink, int32_t width, int32_t 
         for (int32_t c : w.comps) w.box = w.box.Union(BoxOf(comps.components[c]));
       }
       std::vector<Box> units;
+      units.reserve(found.size());
       for (const Word& w : found) units.push_back(w.box);
       for (const std::vector<int32_t>& members :
            book::ChainIntoLines(units, std::max(4, page->xHeight * 5 / 2))) {
         Line line;
+        line.words.reserve(members.size());
         for (int32_t m : members) line.words.push_back(std::move(found[m]));
         lines.push_back(std::move(line));
       }

@@ -120,14 +120,26 @@ class ScreenBuilder {
     int32_t per = 1;                   // shares per screen column
     std::vector<int32_t> firstColumn;  // of each screen column's shares
     std::vector<uint32_t> share;       // `per` for each screen column
-    std::vector<uint64_t> totals;      // of one screen row, scratch
+    std::vector<uint64_t> totals;      // of two screen rows, scratch
+  };
+
+  // A complete screen row of a shrunk item: its sums per page column, the page columns its ink
+  // reaches, and where it is drawn.
+  struct RowSums {
+    const uint32_t* sums;
+    int32_t inkLeft;
+    int32_t inkRight;
+    uint8_t* o;
   };
 
   void Draw(const Slot& s, int32_t baselineRow);
-  // Writes one screen row of a shrunk item from its sums per page column.
+  // Writes `count` (1 or 2) screen rows of a shrunk item; two rows share each screen column's
+  // shares as they are read.
   template <typename Sum>
-  static void SumRow(ColumnShares& cols, const uint32_t* sums, int32_t inkLeft, int32_t inkRight,
-                     double area, uint8_t* o);
+  static void SumRows(ColumnShares& cols, const RowSums* rows, int32_t count, double area);
+  template <typename Sum>
+  static void WriteLevels(const uint64_t* totals, int32_t dx0, int32_t from, int32_t to,
+                          float perUnitF, double perUnit, uint8_t* o);
   void DrawEndMark(int32_t row);
 
   const std::vector<ReflowItem>& items_;
@@ -366,31 +378,56 @@ void ScreenBuilder::Draw(const Slot& s, int32_t baselineRow) {
       cols.share[static_cast<size_t>(d - dx0) * per + (c - start)] = static_cast<uint32_t>(hi - lo);
     }
   }
-  cols.totals.resize(static_cast<size_t>(shown));
+  cols.totals.resize(static_cast<size_t>(2) * shown);
   // Every screen pixel's sum is over w * h units of area, at most 255 * w * h: in 31 bits
   // unless the item is very large.
   const double area = static_cast<double>(w) * static_cast<double>(h);
   const bool narrow = area * 255 <= INT32_MAX;
-  // Sums of two screen rows per page column (screen row e in slot e & 1), at most 255 * h:
-  // they fit 32 bits. Each slot keeps the columns its ink reaches.
-  std::vector<uint32_t> rows(static_cast<size_t>(2) * w, 0);
-  int32_t inkLeft[2] = {w, w};
-  int32_t inkRight[2] = {-1, -1};
-  auto flush = [&](int32_t e) {
-    const int32_t slot = e & 1;
-    if (inkRight[slot] < 0) return;
-    uint32_t* sums = rows.data() + static_cast<size_t>(slot) * w;
-    if (e >= dy0 && e < dy1) {
-      uint8_t* o = out_ + static_cast<size_t>(top + e) * viewWidth_ + s.x;
-      if (narrow) {
-        SumRow<uint32_t>(cols, sums, inkLeft[slot], inkRight[slot], area, o);
-      } else {
-        SumRow<uint64_t>(cols, sums, inkLeft[slot], inkRight[slot], area, o);
-      }
+  // Sums of screen rows per page column (screen row e in slot e & 3), at most 255 * h: they
+  // fit 32 bits. Each slot keeps the columns its ink reaches; only shown rows get ink.
+  std::vector<uint32_t> rows(static_cast<size_t>(4) * w, 0);
+  int32_t inkLeft[4] = {w, w, w, w};
+  int32_t inkRight[4] = {-1, -1, -1, -1};
+  // Complete rows are written two at a time: one waits (`pending`) for the next. Rows come
+  // complete from the top down, and when one waits the rows still summed are the two below
+  // it, so four slots keep them apart.
+  int32_t pending = -1;
+  auto draw = [&](int32_t a, int32_t b) {
+    RowSums both[2];
+    int32_t count = 0;
+    for (int32_t e : {a, b}) {
+      if (e < 0) continue;
+      const int32_t slot = e & 3;
+      both[count++] = {rows.data() + static_cast<size_t>(slot) * w, inkLeft[slot], inkRight[slot],
+                       out_ + static_cast<size_t>(top + e) * viewWidth_ + s.x};
     }
-    std::fill(sums + inkLeft[slot], sums + inkRight[slot] + 1, 0u);
-    inkLeft[slot] = w;
-    inkRight[slot] = -1;
+    if (narrow) {
+      SumRows<uint32_t>(cols, both, count, area);
+    } else {
+      SumRows<uint64_t>(cols, both, count, area);
+    }
+    for (int32_t e : {a, b}) {
+      if (e < 0) continue;
+      const int32_t slot = e & 3;
+      uint32_t* sums = rows.data() + static_cast<size_t>(slot) * w;
+      std::fill(sums + inkLeft[slot], sums + inkRight[slot] + 1, 0u);
+      inkLeft[slot] = w;
+      inkRight[slot] = -1;
+    }
+  };
+  auto flush = [&](int32_t e) {
+    if (inkRight[e & 3] < 0) {
+      // Nothing to draw here; a waiting row goes alone, before its slot comes round again.
+      if (pending >= 0) draw(pending, -1);
+      pending = -1;
+      return;
+    }
+    if (pending < 0) {
+      pending = e;
+      return;
+    }
+    draw(pending, e);
+    pending = -1;
   };
   // The highest screen row that may still get ink (page rows come bottom first).
   int32_t open = firstRow[r.y1 - boxY0] + 1;
@@ -410,7 +447,7 @@ void ScreenBuilder::Draw(const Slot& s, int32_t baselineRow) {
       for (int32_t e = e0, part = 0; part < 2; ++e, ++part) {
         const uint32_t weight = part == 0 ? inFirst[j] : rowUnits - inFirst[j];
         if (weight == 0 || e < dy0 || e >= dy1) continue;
-        const int32_t slot = e & 1;
+        const int32_t slot = e & 3;
         uint32_t* dst = rows.data() + static_cast<size_t>(slot) * w + c0;
         if (n >= 8) {
           AddWeighted(dst, src, n, weight);
@@ -423,30 +460,57 @@ void ScreenBuilder::Draw(const Slot& s, int32_t baselineRow) {
     }
   }
   for (; open >= 0 && open >= firstRow[r.y1 - std::min(boxY1, height_ - 1)]; --open) flush(open);
+  if (pending >= 0) draw(pending, -1);
 }
 
 template <typename Sum>
-void ScreenBuilder::SumRow(ColumnShares& cols, const uint32_t* sums, int32_t inkLeft,
-                           int32_t inkRight, double area, uint8_t* o) {
+void ScreenBuilder::SumRows(ColumnShares& cols, const RowSums* rows, int32_t count, double area) {
   const int32_t w = cols.w;
   const int32_t dx0 = cols.dx0;
   const int32_t per = cols.per;
+  const int32_t shown = cols.dx1 - dx0;
   const float perUnitF = static_cast<float>(1.0 / area);
   const double perUnit = 1.0 / area;
-  // Only the screen columns that reach the row's ink.
-  const int32_t from = std::max(dx0, static_cast<int32_t>(int64_t{inkLeft} * cols.units / w));
-  const int32_t to =
-      std::min(cols.dx1, static_cast<int32_t>(int64_t{inkRight + 1} * cols.units / w) + 1);
+  // Only the screen columns that reach a row's ink.
+  int32_t rowFrom[2] = {0, 0};
+  int32_t rowTo[2] = {0, 0};
+  for (int32_t i = 0; i < count; ++i) {
+    rowFrom[i] = std::max(dx0, static_cast<int32_t>(int64_t{rows[i].inkLeft} * cols.units / w));
+    rowTo[i] = std::min(cols.dx1,
+                        static_cast<int32_t>(int64_t{rows[i].inkRight + 1} * cols.units / w) + 1);
+  }
+  const int32_t from = count == 2 ? std::min(rowFrom[0], rowFrom[1]) : rowFrom[0];
+  const int32_t to = count == 2 ? std::max(rowTo[0], rowTo[1]) : rowTo[0];
   std::vector<uint64_t>& totals = cols.totals;
   auto sum = [&]<int32_t kPer>() {
     const int32_t n = kPer > 0 ? kPer : per;
+    const uint32_t* sa = rows[0].sums;
+    if (count == 1) {
+      for (int32_t d = from; d < to; ++d) {
+        const uint32_t* part = cols.share.data() + static_cast<size_t>(d - dx0) * n;
+        const uint32_t* v = sa + cols.firstColumn[d - dx0];
+        Sum total = 0;
+#pragma GCC unroll 4
+        for (int32_t k = 0; k < n; ++k) total += Sum{part[k]} * v[k];
+        totals[d - dx0] = total;
+      }
+      return;
+    }
+    const uint32_t* sb = rows[1].sums;
     for (int32_t d = from; d < to; ++d) {
       const uint32_t* part = cols.share.data() + static_cast<size_t>(d - dx0) * n;
-      const uint32_t* v = sums + cols.firstColumn[d - dx0];
-      Sum total = 0;
+      const int32_t first = cols.firstColumn[d - dx0];
+      const uint32_t* va = sa + first;
+      const uint32_t* vb = sb + first;
+      Sum a = 0;
+      Sum b = 0;
 #pragma GCC unroll 4
-      for (int32_t k = 0; k < n; ++k) total += Sum{part[k]} * v[k];
-      totals[d - dx0] = total;
+      for (int32_t k = 0; k < n; ++k) {
+        a += Sum{part[k]} * va[k];
+        b += Sum{part[k]} * vb[k];
+      }
+      totals[d - dx0] = a;
+      totals[shown + d - dx0] = b;
     }
   };
   switch (per) {
@@ -463,6 +527,15 @@ void ScreenBuilder::SumRow(ColumnShares& cols, const uint32_t* sums, int32_t ink
       sum.template operator()<0>();
       break;
   }
+  for (int32_t i = 0; i < count; ++i)
+    WriteLevels<Sum>(totals.data() + static_cast<size_t>(i) * shown, dx0, rowFrom[i], rowTo[i],
+                     perUnitF, perUnit, rows[i].o);
+}
+
+// Writes screen columns from .. to - 1 of a row (o[d]) from their totals (totals[d - dx0]).
+template <typename Sum>
+void ScreenBuilder::WriteLevels(const uint64_t* totals, int32_t dx0, int32_t from, int32_t to,
+                                float perUnitF, double perUnit, uint8_t* o) {
   // Rounded to the nearest level; float keeps 24 bits, far more than the 8 needed.
   int32_t d = from;
 #if defined(__SSE2__)
@@ -472,7 +545,7 @@ void ScreenBuilder::SumRow(ColumnShares& cols, const uint32_t* sums, int32_t ink
     const __m128 half = _mm_set1_ps(0.5f);
     const __m128i top = _mm_set1_epi16(255);
     auto levels = [&](int32_t at) {
-      const uint64_t* t = totals.data() + (at - dx0);
+      const uint64_t* t = totals + (at - dx0);
       const __m128i v = _mm_setr_epi32(static_cast<int32_t>(t[0]), static_cast<int32_t>(t[1]),
                                        static_cast<int32_t>(t[2]), static_cast<int32_t>(t[3]));
       return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(v), scale), half));

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -23,17 +24,33 @@ int32_t Root(std::vector<int32_t>& parent, int32_t i) {
   return i;
 }
 
-// Bit i set when p[i] is ink, for the first n <= 64 bytes of p.
-uint64_t InkBits(const uint8_t* p, int32_t n) {
-  uint64_t bits = 0;
+#if defined(__SSE2__)
+// Bit i set when p[i] is zero, for the 16 bytes at p.
+uint64_t Blank16(const uint8_t* p) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())));
+}
+#endif
+
+// Bit i set when p[i] is ink, for the first n <= 64 bytes of p. With `readBack`, the 16 bytes
+// before p + n may be read even where they start before p (a row at least 16 bytes wide), so
+// a last piece shorter than 16 bytes is read in one go.
+uint64_t InkBits(const uint8_t* p, int32_t n, bool readBack) {
   int32_t i = 0;
 #if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  for (; i + 16 <= n; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    const uint32_t blank = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
-    bits |= static_cast<uint64_t>(~blank & 0xffffu) << i;
+  if (n == 64)
+    return ~(Blank16(p) | Blank16(p + 16) << 16 | Blank16(p + 32) << 32 | Blank16(p + 48) << 48);
+  uint64_t bits = 0;
+  for (; i + 16 <= n; i += 16) bits |= (~Blank16(p + i) & 0xffffu) << i;
+  const int32_t rest = n - i;
+  if (rest > 0 && readBack) {
+    // The 16 bytes ending at p + n; the first 16 - rest of them are counted already.
+    const uint64_t blank = Blank16(p + n - 16) >> (16 - rest);
+    return bits | (~blank & ((uint64_t{1} << rest) - 1)) << i;
   }
+#else
+  uint64_t bits = 0;
+  static_cast<void>(readBack);
 #endif
   for (; i < n; ++i) bits |= static_cast<uint64_t>(p[i] != 0) << i;
   return bits;
@@ -69,7 +86,7 @@ int32_t RowRuns(const uint8_t* row, int32_t width, int16_t y, InkRun* out) {
   bool inside = false;
   for (int32_t base = 0; base < width; base += 64) {
     const int32_t n = std::min(64, width - base);
-    const uint64_t ink = n == 64 && Blank64(row + base) ? 0 : InkBits(row + base, n);
+    const uint64_t ink = n == 64 && Blank64(row + base) ? 0 : InkBits(row + base, n, width >= 16);
     uint64_t edges = ink ^ ((ink << 1) | carry);
     carry = ink >> 63;
     if (edges == 0) continue;
@@ -97,6 +114,40 @@ int32_t RowRuns(const uint8_t* row, int32_t width, int16_t y, InkRun* out) {
   return static_cast<int32_t>(o - out);
 }
 
+// A run of the row above or below while runs are labelled.
+struct RunSpan {
+  int32_t x0;     // first column
+  int32_t end;    // one past the last column
+  int32_t label;  // of the run
+};
+
+// The runs of a label while runs are labelled: their bounds, and their pixels (low 32 bits)
+// and number (high 32 bits) added up in one sum.
+struct LabelBounds {
+  int32_t xMin, yMin, xMax, yMax;
+  uint64_t pixelsAndRuns;
+};
+
+// Makes `v` `size` long, keeping its first `used` elements: a new buffer, those elements
+// copied as bytes, nothing else written (a vector's own growth would copy and construct every
+// element one at a time).
+template <typename T>
+void Regrow(std::vector<T, UnfilledAllocator<T>>& v, size_t size, size_t used) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  std::vector<T, UnfilledAllocator<T>> bigger(size);
+  if (used > 0) std::memcpy(bigger.data(), v.data(), used * sizeof(T));
+  v.swap(bigger);
+}
+
+InkComponent ComponentOf(const LabelBounds& b) {
+  return {b.xMin,
+          b.yMin,
+          b.xMax,
+          b.yMax,
+          static_cast<int32_t>(b.pixelsAndRuns & 0xffffffffu),
+          static_cast<int32_t>(b.pixelsAndRuns >> 32)};
+}
+
 }  // namespace
 
 bool FindInkComponents(const uint8_t* ink, int32_t width, int32_t height, InkComponents& out) {
@@ -113,89 +164,89 @@ bool FindInkComponents(const uint8_t* ink, int32_t width, int32_t height, InkCom
     // gathers the bounds of its runs as they come. `owner` holds the labels until they are
     // numbered.
     const size_t rowRoom = static_cast<size_t>(width) / 2 + 1;
-    // Buffers without zero filling; they grow when a row might not fit.
-    size_t room = std::max<size_t>(static_cast<size_t>(height) * 32, 1024) + rowRoom;
-    out.runs.resize(room);
-    out.owner.resize(room);
-    out.rowStart.resize(static_cast<size_t>(height) + 1);
-    std::vector<int32_t> parent;       // of every label
-    std::vector<InkComponent> bounds;  // of the runs of every label
-    parent.reserve(room / 4);
-    bounds.reserve(room / 4);
-    auto root = [&parent](int32_t i) {
-      while (parent[i] != i) {
-        parent[i] = parent[parent[i]];
-        i = parent[i];
-      }
-      return i;
-    };
-    // One past the last column of every run of the row below and of this row, each list
-    // closed by a value no run start reaches, so the scan over the row below needs no bound.
-    constexpr int32_t kPastAll = std::numeric_limits<int32_t>::max();
-    std::vector<int32_t> endsBelow(rowRoom + 1, kPastAll);
-    std::vector<int32_t> endsHere(rowRoom + 1, kPastAll);
+    // Buffers without zero filling, made for a run every 16 columns (pages of text have one
+    // every 20 to 30), at least 32 a row; they grow when a row might not fit.
+    const size_t perRow = std::max<size_t>(32, static_cast<size_t>(width) / 16);
+    size_t room = std::max<size_t>(static_cast<size_t>(height) * perRow, 1024) + rowRoom;
+    // A run starts at most one label, so the labels' buffers grow with the runs'.
+    std::vector<int32_t, UnfilledAllocator<int32_t>> parent;          // of every label
+    std::vector<LabelBounds, UnfilledAllocator<LabelBounds>> bounds;  // of the runs of every label
+    int32_t labels = 0;
     size_t count = 0;
-    size_t previousStart = 0;
-    size_t previousEnd = 0;
+    auto grow = [&](size_t runs, int32_t used) {
+      Regrow(out.runs, room, runs);
+      Regrow(out.owner, room, runs);
+      Regrow(parent, room, static_cast<size_t>(used));
+      Regrow(bounds, room, static_cast<size_t>(used));
+    };
+    grow(0, 0);
+    out.rowStart.resize(static_cast<size_t>(height) + 1);
+    // The runs of the row below and of this row, each list closed by columns no run reaches,
+    // so the scans over the row below need no bound.
+    constexpr int32_t kPastAll = std::numeric_limits<int32_t>::max();
+    std::vector<RunSpan> spansBelow(rowRoom + 1, {kPastAll, kPastAll, -1});
+    std::vector<RunSpan> spansHere(rowRoom + 1, {kPastAll, kPastAll, -1});
     for (int32_t y = 0; y < height; ++y) {
       if (room - count < rowRoom) {
         room *= 2;
-        out.runs.resize(room);
-        out.owner.resize(room);
+        grow(count, labels);
       }
       const size_t start = count;
       out.rowStart[y] = static_cast<int32_t>(start);
       count += RowRuns(ink + static_cast<size_t>(y) * width, width, static_cast<int16_t>(y),
                        out.runs.data() + start);
-      const InkRun* r = out.runs.data();
-      int32_t* label = out.owner.data();
-      // The runs of the row below and their labels, counted from the row's first run.
-      const InkRun* rb = r + previousStart;
-      const int32_t* lb = label + previousStart;
-      const size_t belowCount = previousEnd - previousStart;
-      const int32_t* below = endsBelow.data();
-      int32_t* here = endsHere.data();
-      size_t j = 0;
-      for (size_t i = start; i < count; ++i) {
-        const int32_t x0 = r[i].x0;
-        const int32_t x1 = r[i].x1;
-        here[i - start] = x1 + 1;
+      int32_t* up = parent.data();
+      LabelBounds* box = bounds.data();
+      auto root = [up](int32_t i) {
+        while (up[i] != i) {
+          up[i] = up[up[i]];
+          i = up[i];
+        }
+        return i;
+      };
+      const RunSpan* below = spansBelow.data();
+      RunSpan* here = spansHere.data();
+      const InkRun* run = out.runs.data() + start;
+      const InkRun* const last = out.runs.data() + count;
+      int32_t* label = out.owner.data() + start;
+      for (; run != last; ++run, ++here, ++label) {
+        const int32_t x0 = run->x0;
+        const int32_t reach = run->x1 + 1;  // a run of the row below touches it up to here
         // Runs of the row below that end left of this one's reach touch none of the rest.
-        while (below[j] < x0) ++j;
+        while (below->end < x0) ++below;
         int32_t own = -1;
-        if (j < belowCount && rb[j].x0 <= x1 + 1) {
-          own = lb[j];
-          size_t q = j + 1;
-          for (; q < belowCount && rb[q].x0 <= x1 + 1; ++q) {
-            const int32_t other = lb[q];
+        if (below->x0 <= reach) {
+          own = below->label;
+          const RunSpan* q = below + 1;
+          for (; q->x0 <= reach; ++q) {
+            const int32_t other = q->label;
             if (other == own) continue;
             const int32_t a = root(own);
             const int32_t b = root(other);
             if (a < b)
-              parent[b] = a;
+              up[b] = a;
             else if (b < a)
-              parent[a] = b;
+              up[a] = b;
           }
           // The last run touched may reach on under the next run; those before it do not.
-          j = q - 1;
+          below = q - 1;
         }
         if (own < 0) {
-          own = static_cast<int32_t>(parent.size());
-          parent.push_back(own);
-          bounds.push_back({x0, y, x1, y, 0, 0});
+          own = labels++;
+          up[own] = own;
+          // Its columns come from the updates below, so a new box is the same all along the row.
+          box[own] = {kPastAll, y, -1, y, 0};
         }
-        label[i] = own;
-        InkComponent& b = bounds[own];
+        *here = {x0, reach, own};
+        *label = own;
+        LabelBounds& b = box[own];
         b.xMin = std::min(b.xMin, x0);
-        b.xMax = std::max(b.xMax, x1);
+        b.xMax = std::max(b.xMax, reach - 1);
         b.yMax = y;
-        b.pixels += x1 - x0 + 1;
-        ++b.runCount;
+        b.pixelsAndRuns += (uint64_t{1} << 32) + static_cast<uint32_t>(reach - x0);
       }
-      endsHere[count - start] = kPastAll;
-      endsBelow.swap(endsHere);
-      previousStart = start;
-      previousEnd = count;
+      *here = {kPastAll, kPastAll, -1};
+      spansBelow.swap(spansHere);
     }
     out.rowStart[height] = static_cast<int32_t>(count);
     out.runs.resize(count);
@@ -203,20 +254,19 @@ bool FindInkComponents(const uint8_t* ink, int32_t width, int32_t height, InkCom
 
     // Components are numbered by their oldest label, which holds their first run. A label's
     // parent is never younger than it, so one pass from the front numbers every label.
-    const size_t labels = parent.size();
-    std::vector<int32_t> number(labels);
-    out.components.reserve(labels);
-    for (size_t l = 0; l < labels; ++l) {
+    std::vector<int32_t> number(static_cast<size_t>(labels));
+    out.components.reserve(static_cast<size_t>(labels));
+    for (int32_t l = 0; l < labels; ++l) {
       const int32_t up = parent[l];
-      if (up == static_cast<int32_t>(l)) {
+      if (up == l) {
         number[l] = static_cast<int32_t>(out.components.size());
-        out.components.push_back(bounds[l]);
+        out.components.push_back(ComponentOf(bounds[l]));
         continue;
       }
       const int32_t n = number[up];
       number[l] = n;
       InkComponent& c = out.components[n];
-      const InkComponent& b = bounds[l];
+      const InkComponent b = ComponentOf(bounds[l]);
       c.xMin = std::min(c.xMin, b.xMin);
       c.xMax = std::max(c.xMax, b.xMax);
       c.yMin = std::min(c.yMin, b.yMin);
@@ -225,6 +275,7 @@ bool FindInkComponents(const uint8_t* ink, int32_t width, int32_t height, InkCom
       c.runCount += b.runCount;
     }
     int32_t* owner = out.owner.data();
+#pragma GCC unroll 4
     for (size_t i = 0; i < count; ++i) owner[i] = number[owner[i]];
   } catch (const std::bad_alloc&) {
     out.components.clear();

@@ -49,7 +49,7 @@ struct Line {
 int32_t Percentile(std::vector<int32_t> values, int32_t percent);
 
 // The same for (value, weight) pairs: the value where the running weight passes `percent`
-// of the total, in value order. Reorders `values`.
+// of the total, in value order. May reorder `values`.
 int32_t WeightedPercentile(std::span<std::pair<int32_t, int32_t>> values, int32_t percent);
 
 // The x-height of the text made of `comps`: a low percentile of the heights of letter-like

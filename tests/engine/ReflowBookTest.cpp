@@ -121,12 +121,13 @@ void ExpectPartition(const ReflowData& reflow) {
 }
 
 // The weighted percentile behind x-heights and baselines, against sorting everything and
-// summing: short and long lists (the long ones are narrowed by selection), few distinct values
-// (ties whose weights straddle the target) and many, every percentile from 0 to 100.
+// summing: short and long lists, few distinct values (ties whose weights straddle the target),
+// values in a range short enough to be counted per value (up to 256 apart) or just too long,
+// and many (long lists then narrowed by selection), every percentile from 0 to 100.
 TEST(ReflowBook, WeightedPercentileIsThePassingValueInValueOrder) {
   std::mt19937 random(7);
   for (size_t n : {1u, 2u, 5u, 16u, 17u, 33u, 200u, 1000u}) {
-    for (int32_t distinct : {2, 7, 1000}) {
+    for (int32_t distinct : {2, 7, 256, 257, 1000}) {
       for (int32_t percent : {0, 1, 35, 50, 99, 100}) {
         std::vector<std::pair<int32_t, int32_t>> values(n);
         for (auto& v : values)
@@ -394,22 +395,29 @@ TEST(ReflowBook, AnItemWiderThanTheViewIsScaledWholeByAreaAveraging) {
 
 // A shrunk picture: every screen pixel is the mean of the page area it covers (computed here
 // pixel by pixel in floating point), for shrink factors just above one, between two whole
-// numbers and large, set by the width or by the height, on ink of every level.
+// numbers and large, set by the width or by the height, on ink of every level; also pictures
+// of two parts with blank rows between them (screen rows without ink inside the picture).
 TEST(ReflowBook, AShrunkItemShowsTheMeanOfThePageAreaUnderEachPixel) {
   struct Case {
     int32_t width;
     int32_t height;
+    int32_t gap = 0;  // blank rows across the middle
   };
-  const Case cases[] = {{241, 40}, {600, 60}, {500, 23}, {1300, 90}, {120, 700}, {997, 997}};
+  const Case cases[] = {{241, 40},  {600, 60},    {500, 23},     {1300, 90},   {120, 700},
+                        {997, 997}, {600, 61, 7}, {997, 997, 8}, {300, 120, 7}};
   for (const Case& k : cases) {
-    SCOPED_TRACE(std::to_string(k.width) + " x " + std::to_string(k.height));
+    SCOPED_TRACE(std::to_string(k.width) + " x " + std::to_string(k.height) + ", gap " +
+                 std::to_string(k.gap));
     Canvas c(std::max(k.width + 40, 200), k.height + 120);
     c.Line(20, k.height + 70, {3, 3});
     // Levels 1..255 in a pattern that changes along both axes: one component.
-    for (int32_t y = 0; y < k.height; ++y)
+    const int32_t gapFrom = (k.height - k.gap) / 2;
+    for (int32_t y = 0; y < k.height; ++y) {
+      if (y >= gapFrom && y < gapFrom + k.gap) continue;
       for (int32_t x = 0; x < k.width; ++x)
         c.ink[static_cast<size_t>(y + 20) * c.width + x + 20] =
             static_cast<uint8_t>(1 + (x * 37 + y * 11 + (x / 7) * (y / 5)) % 255);
+    }
     Laid laid;
     LayOut(c, laid);
     const PlacedItem* picture = nullptr;

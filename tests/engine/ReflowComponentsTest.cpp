@@ -109,16 +109,17 @@ void ExpectSameComponents(const std::vector<uint8_t>& ink, int32_t width, int32_
   }
 }
 
-// Widths around the 64-pixel words the rows are read in, at densities from dust to nearly
-// solid ink (long runs across word edges, many labels that meet late).
+// Widths around the 64-pixel words and 16-byte pieces the rows are read in (a piece shorter
+// than 16 bytes at a row's end is read together with the bytes before it), at densities from
+// dust to nearly solid ink (long runs across word edges, many labels that meet late).
 TEST(ReflowComponents, RandomInkMatchesAFloodFill) {
   struct Case {
     int32_t width;
     int32_t height;
     int32_t percent;  // chance of ink per pixel
   };
-  const Case cases[] = {{1, 40, 50},   {7, 9, 30},    {63, 20, 45},  {64, 20, 45},
-                        {65, 20, 45},  {128, 12, 60}, {129, 12, 90}, {200, 50, 5},
+  const Case cases[] = {{1, 40, 50},   {7, 9, 30},    {16, 12, 50},  {17, 12, 50},  {63, 20, 45},
+                        {64, 20, 45},  {65, 20, 45},  {128, 12, 60}, {129, 12, 90}, {200, 50, 5},
                         {200, 50, 40}, {333, 31, 55}, {64, 8, 100},  {191, 17, 97}};
   std::mt19937 random(7);
   for (const Case& c : cases) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,99 @@ TEST(ReflowInk, LinesFollowTheirLastFullHeightMember) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(book::ChainIntoLines(c.units, 5), c.lines);
+  }
+}
+
+// The chaining rule applied one open line at a time: each unit (by left edge) joins the open
+// line whose rows it shares the largest part of, the earliest started on a tie; lines left
+// more than the gap behind close.
+std::vector<std::vector<int32_t>> ChainOneByOne(const std::vector<book::Box>& units,
+                                                int32_t maxGap) {
+  std::vector<int32_t> order(units.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int32_t>(i);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int32_t a, int32_t b) { return units[a].x0 < units[b].x0; });
+  struct Open {
+    int32_t line, y0, y1, tallest, reach;
+  };
+  std::vector<Open> open;
+  std::vector<std::vector<int32_t>> lines;
+  for (int32_t u : order) {
+    const book::Box& b = units[u];
+    std::vector<Open> kept;
+    int32_t best = -1;
+    size_t bestAt = 0;
+    double bestScore = 0;
+    for (const Open& o : open) {
+      if (o.reach < b.x0 - maxGap) continue;
+      kept.push_back(o);
+      const int32_t ov = std::min(b.y1, o.y1) - std::max(b.y0, o.y0) + 1;
+      const int32_t height = o.y1 - o.y0 + 1;
+      if (ov <= 0 || ov * 2 < std::min(b.Height(), height)) continue;
+      const double score = static_cast<double>(ov) / std::max(b.Height(), height);
+      if (score > bestScore) {
+        bestScore = score;
+        best = o.line;
+        bestAt = kept.size() - 1;
+      }
+    }
+    open = kept;
+    if (best < 0) {
+      best = static_cast<int32_t>(lines.size());
+      lines.emplace_back();
+      bestAt = open.size();
+      open.push_back({best, b.y0, b.y1, b.Height(), b.x1});
+    }
+    lines[best].push_back(u);
+    Open& o = open[bestAt];
+    o.reach = std::max(o.reach, b.x1);
+    o.tallest = std::max(o.tallest, b.Height());
+    if (b.Height() * 2 >= o.tallest) {
+      o.y0 = b.y0;
+      o.y1 = b.y1;
+    }
+  }
+  return lines;
+}
+
+// Pages of many lines open at once (several groups of the lines compared together, the last
+// one partial), with words that leave some lines behind, commas, and tall marks that span two
+// lines equally (a tie goes to the line started first).
+TEST(ReflowInk, ManyOpenLinesChainAsOneByOne) {
+  struct Case {
+    int32_t lines;
+    int32_t words;    // per line, at most
+    int32_t farGaps;  // per cent of gaps wider than the allowed one
+  };
+  const Case cases[] = {{1, 12, 0}, {3, 20, 10}, {4, 9, 30}, {5, 15, 5}, {17, 12, 20}, {60, 8, 15}};
+  std::mt19937 random(11);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.lines << " lines");
+    std::vector<book::Box> units;
+    for (int32_t l = 0; l < c.lines; ++l) {
+      const int32_t bottom = l * 14 + static_cast<int32_t>(random() % 3);
+      int32_t x = static_cast<int32_t>(random() % 20);
+      const int32_t words = 1 + static_cast<int32_t>(random() % c.words);
+      for (int32_t w = 0; w < words; ++w) {
+        const int32_t width = 3 + static_cast<int32_t>(random() % 30);
+        switch (random() % 6) {
+          case 0:  // a comma below the line
+            units.push_back({x, bottom - 2, x + 1, bottom + 2});
+            break;
+          case 1:  // a tall mark reaching over this line and the next, as much of each
+            units.push_back({x, bottom, x + 1, bottom + 23});
+            break;
+          default:
+            units.push_back(
+                {x, bottom, x + width, bottom + 9 + static_cast<int32_t>(random() % 3)});
+            break;
+        }
+        x += width + 2 + static_cast<int32_t>(random() % 5);
+        if (static_cast<int32_t>(random() % 100) < c.farGaps) x += 20;
+      }
+    }
+    std::shuffle(units.begin(), units.end(), random);
+    EXPECT_EQ(book::ChainIntoLines(units, 10), ChainOneByOne(units, 10));
   }
 }
 
