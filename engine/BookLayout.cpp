@@ -11,6 +11,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define QUILLET_WIDE_VECTORS 1
+#endif
 
 namespace quillet {
 
@@ -37,6 +41,64 @@ void AddWeighted(uint32_t* dst, const uint8_t* src, int32_t n, uint32_t weight) 
 #endif
   for (; x < n; ++x) dst[x] += weight * src[x];
 }
+
+bool wideVectorsAllowed = true;
+
+// Whether the 256-bit path below may run: the processor has it and it is not turned off.
+bool UseWideVectors() {
+#if defined(QUILLET_WIDE_VECTORS)
+  static const bool present = __builtin_cpu_supports("avx2") != 0;
+  return present && wideVectorsAllowed;
+#else
+  return false;
+#endif
+}
+
+#if defined(QUILLET_WIDE_VECTORS)
+// Column sums of one or two screen rows of a shrunk item for screen columns from .. to - 1,
+// eight at a time: totals[d - dx0] = sum over k < per of shareByK[k * shown + d - dx0] *
+// a[first[d - dx0] + k] (and the same from b into totals[shown + d - dx0]). Every total fits
+// 32 bits. Returns the first column not done.
+template <bool kTwo>
+__attribute__((target("avx2"))) int32_t SumColumnsWide(const uint32_t* shareByK,
+                                                       const int32_t* first, int32_t per,
+                                                       int32_t shown, int32_t dx0,
+                                                       const uint32_t* a, const uint32_t* b,
+                                                       int32_t from, int32_t to, uint64_t* totals) {
+  int32_t d = from;
+  for (; d + 8 <= to; d += 8) {
+    const int32_t i = d - dx0;
+    const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first + i));
+    __m256i sumA = _mm256_setzero_si256();
+    __m256i sumB = _mm256_setzero_si256();
+    for (int32_t k = 0; k < per; ++k) {
+      const __m256i part =
+          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(shareByK + k * shown + i));
+      sumA = _mm256_add_epi32(
+          sumA, _mm256_mullo_epi32(
+                    part, _mm256_i32gather_epi32(reinterpret_cast<const int*>(a + k), at, 4)));
+      if constexpr (kTwo) {
+        sumB = _mm256_add_epi32(
+            sumB, _mm256_mullo_epi32(
+                      part, _mm256_i32gather_epi32(reinterpret_cast<const int*>(b + k), at, 4)));
+      }
+    }
+    uint64_t* outA = totals + i;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(outA),
+                        _mm256_cvtepu32_epi64(_mm256_castsi256_si128(sumA)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(outA + 4),
+                        _mm256_cvtepu32_epi64(_mm256_extracti128_si256(sumA, 1)));
+    if constexpr (kTwo) {
+      uint64_t* outB = totals + shown + i;
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(outB),
+                          _mm256_cvtepu32_epi64(_mm256_castsi256_si128(sumB)));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(outB + 4),
+                          _mm256_cvtepu32_epi64(_mm256_extracti128_si256(sumB, 1)));
+    }
+  }
+  return d;
+}
+#endif
 
 // One item set on the line being built.
 struct Slot {
@@ -120,6 +182,7 @@ class ScreenBuilder {
     int32_t per = 1;                   // shares per screen column
     std::vector<int32_t> firstColumn;  // of each screen column's shares
     std::vector<uint32_t> share;       // `per` for each screen column
+    std::vector<uint32_t> shareByK;    // the same, share k of every screen column after another
     std::vector<uint64_t> totals;      // of two screen rows, scratch
   };
 
@@ -383,6 +446,13 @@ void ScreenBuilder::Draw(const Slot& s, int32_t baselineRow) {
   // unless the item is very large.
   const double area = static_cast<double>(w) * static_cast<double>(h);
   const bool narrow = area * 255 <= INT32_MAX;
+  if (narrow && UseWideVectors()) {
+    cols.shareByK.resize(static_cast<size_t>(shown) * per);
+    for (int32_t i = 0; i < shown; ++i)
+      for (int32_t k = 0; k < per; ++k)
+        cols.shareByK[static_cast<size_t>(k) * shown + i] =
+            cols.share[static_cast<size_t>(i) * per + k];
+  }
   // Sums of screen rows per page column (screen row e in slot e & 3), at most 255 * h: they
   // fit 32 bits. Each slot keeps the columns its ink reaches; only shown rows get ink.
   std::vector<uint32_t> rows(static_cast<size_t>(4) * w, 0);
@@ -482,11 +552,24 @@ void ScreenBuilder::SumRows(ColumnShares& cols, const RowSums* rows, int32_t cou
   const int32_t from = count == 2 ? std::min(rowFrom[0], rowFrom[1]) : rowFrom[0];
   const int32_t to = count == 2 ? std::max(rowTo[0], rowTo[1]) : rowTo[0];
   std::vector<uint64_t>& totals = cols.totals;
+  // Eight screen columns at a time where the processor can (the rest below).
+  int32_t start = from;
+#if defined(QUILLET_WIDE_VECTORS)
+  if constexpr (std::is_same_v<Sum, uint32_t>) {
+    if (!cols.shareByK.empty()) {
+      start = count == 2
+                  ? SumColumnsWide<true>(cols.shareByK.data(), cols.firstColumn.data(), per, shown,
+                                         dx0, rows[0].sums, rows[1].sums, from, to, totals.data())
+                  : SumColumnsWide<false>(cols.shareByK.data(), cols.firstColumn.data(), per, shown,
+                                          dx0, rows[0].sums, nullptr, from, to, totals.data());
+    }
+  }
+#endif
   auto sum = [&]<int32_t kPer>() {
     const int32_t n = kPer > 0 ? kPer : per;
     const uint32_t* sa = rows[0].sums;
     if (count == 1) {
-      for (int32_t d = from; d < to; ++d) {
+      for (int32_t d = start; d < to; ++d) {
         const uint32_t* part = cols.share.data() + static_cast<size_t>(d - dx0) * n;
         const uint32_t* v = sa + cols.firstColumn[d - dx0];
         Sum total = 0;
@@ -497,7 +580,7 @@ void ScreenBuilder::SumRows(ColumnShares& cols, const RowSums* rows, int32_t cou
       return;
     }
     const uint32_t* sb = rows[1].sums;
-    for (int32_t d = from; d < to; ++d) {
+    for (int32_t d = start; d < to; ++d) {
       const uint32_t* part = cols.share.data() + static_cast<size_t>(d - dx0) * n;
       const int32_t first = cols.firstColumn[d - dx0];
       const uint32_t* va = sa + first;
@@ -613,6 +696,10 @@ std::unique_ptr<uint8_t[]> LayoutBookItems(ReflowData& reflow, const uint8_t* in
     return nullptr;
   }
   return out;
+}
+
+void AllowWideVectors(bool allowed) {
+  wideVectorsAllowed = allowed;
 }
 
 void FitPreviousBookScreen(ReflowData& reflow, int32_t viewWidth, int32_t viewHeight) {

@@ -36,4 +36,8 @@ std::unique_ptr<uint8_t[]> LayoutBookItems(ReflowData& reflow, const uint8_t* in
 // marker to the old up marker (the item count when it was not set).
 void FitPreviousBookScreen(ReflowData& reflow, int32_t viewWidth, int32_t viewHeight);
 
+// Whether shrunk pictures may be summed with the processor's 256-bit vector instructions where
+// it has them (the default); off, the plain path runs. Not safe while a layout runs.
+void AllowWideVectors(bool allowed);
+
 }  // namespace quillet

@@ -396,7 +396,8 @@ TEST(ReflowBook, AnItemWiderThanTheViewIsScaledWholeByAreaAveraging) {
 // A shrunk picture: every screen pixel is the mean of the page area it covers (computed here
 // pixel by pixel in floating point), for shrink factors just above one, between two whole
 // numbers and large, set by the width or by the height, on ink of every level; also pictures
-// of two parts with blank rows between them (screen rows without ink inside the picture).
+// of two parts with blank rows between them (screen rows without ink inside the picture); with
+// and without the processor's wide vectors.
 TEST(ReflowBook, AShrunkItemShowsTheMeanOfThePageAreaUnderEachPixel) {
   struct Case {
     int32_t width;
@@ -420,6 +421,12 @@ TEST(ReflowBook, AShrunkItemShowsTheMeanOfThePageAreaUnderEachPixel) {
     }
     Laid laid;
     LayOut(c, laid);
+    // The plain path draws exactly what the 256-bit one does where the processor has it.
+    AllowWideVectors(false);
+    Laid plain;
+    LayOut(c, plain);
+    AllowWideVectors(true);
+    EXPECT_TRUE(plain.screens == laid.screens) << "plain and vector paths differ";
     const PlacedItem* picture = nullptr;
     for (const PlacedItem& p : laid.placed[0])
       if (laid.reflow.items[p.item].x1 - laid.reflow.items[p.item].x0 + 1 == k.width) picture = &p;
