@@ -42,6 +42,36 @@ void AddWeighted(uint32_t* dst, const uint8_t* src, int32_t n, uint32_t weight) 
   for (; x < n; ++x) dst[x] += weight * src[x];
 }
 
+// AddWeighted into two rows at once: a[x] += weightA * src[x] and b[x] += weightB * src[x].
+void AddWeightedTwice(uint32_t* a, uint32_t* b, const uint8_t* src, int32_t n, uint32_t weightA,
+                      uint32_t weightB) {
+  int32_t x = 0;
+#if defined(__SSE2__)
+  if (weightA <= 0xffff && weightB <= 0xffff) {
+    const __m128i wa = _mm_set1_epi16(static_cast<int16_t>(static_cast<uint16_t>(weightA)));
+    const __m128i wb = _mm_set1_epi16(static_cast<int16_t>(static_cast<uint16_t>(weightB)));
+    const __m128i zero = _mm_setzero_si128();
+    auto add = [](uint32_t* dst, __m128i v, __m128i weight) {
+      const __m128i lo = _mm_mullo_epi16(v, weight);
+      const __m128i hi = _mm_mulhi_epu16(v, weight);
+      __m128i* d = reinterpret_cast<__m128i*>(dst);
+      _mm_storeu_si128(d, _mm_add_epi32(_mm_loadu_si128(d), _mm_unpacklo_epi16(lo, hi)));
+      _mm_storeu_si128(d + 1, _mm_add_epi32(_mm_loadu_si128(d + 1), _mm_unpackhi_epi16(lo, hi)));
+    };
+    for (; x + 8 <= n; x += 8) {
+      const __m128i v =
+          _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + x)), zero);
+      add(a + x, v, wa);
+      add(b + x, v, wb);
+    }
+  }
+#endif
+  for (; x < n; ++x) {
+    a[x] += weightA * src[x];
+    b[x] += weightB * src[x];
+  }
+}
+
 bool wideVectorsAllowed = true;
 
 // Whether the 256-bit path below may run: the processor has it and it is not turned off.
@@ -509,24 +539,38 @@ void ScreenBuilder::Draw(const Slot& s, int32_t baselineRow) {
     const InkRun* last = ink.runs.data() + ink.rowStart[y + 1];
     const InkRun* run =
         std::partition_point(first, last, [x = boxX0](const InkRun& a) { return a.x1 < x; });
+    // The weights of the row in its two screen rows; zero where a screen row is not shown.
+    const uint32_t weight0 = e0 >= dy0 && e0 < dy1 ? inFirst[j] : 0;
+    const uint32_t weight1 = e0 + 1 >= dy0 && e0 + 1 < dy1 ? rowUnits - inFirst[j] : 0;
+    uint32_t* const dst0 = rows.data() + static_cast<size_t>(e0 & 3) * w;
+    uint32_t* const dst1 = rows.data() + static_cast<size_t>((e0 + 1) & 3) * w;
+    const uint8_t* const line = ink_ + static_cast<size_t>(y) * width_;
+    // Page columns of the item's first and last runs on this row (runs come left to right).
+    int32_t left = -1;
+    int32_t right = -1;
     for (; run != last && run->x0 <= boxX1; ++run) {
       if (inItem_[ink.owner[run - ink.runs.data()]] == 0) continue;
-      const uint8_t* src = ink_ + static_cast<size_t>(y) * width_ + run->x0;
+      const uint8_t* src = line + run->x0;
       const int32_t c0 = run->x0 - r.x0;
       const int32_t n = run->x1 - run->x0 + 1;
-      for (int32_t e = e0, part = 0; part < 2; ++e, ++part) {
-        const uint32_t weight = part == 0 ? inFirst[j] : rowUnits - inFirst[j];
-        if (weight == 0 || e < dy0 || e >= dy1) continue;
-        const int32_t slot = e & 3;
-        uint32_t* dst = rows.data() + static_cast<size_t>(slot) * w + c0;
-        if (n >= 8) {
-          AddWeighted(dst, src, n, weight);
-        } else {
-          for (int32_t x = 0; x < n; ++x) dst[x] += weight * src[x];
-        }
-        inkLeft[slot] = std::min(inkLeft[slot], c0);
-        inkRight[slot] = std::max(inkRight[slot], c0 + n - 1);
+      if (left < 0) left = c0;
+      right = c0 + n - 1;
+      if (weight0 != 0 && weight1 != 0) {
+        AddWeightedTwice(dst0 + c0, dst1 + c0, src, n, weight0, weight1);
+      } else if (weight0 != 0) {
+        AddWeighted(dst0 + c0, src, n, weight0);
+      } else if (weight1 != 0) {
+        AddWeighted(dst1 + c0, src, n, weight1);
       }
+    }
+    if (left < 0) continue;
+    if (weight0 != 0) {
+      inkLeft[e0 & 3] = std::min(inkLeft[e0 & 3], left);
+      inkRight[e0 & 3] = std::max(inkRight[e0 & 3], right);
+    }
+    if (weight1 != 0) {
+      inkLeft[(e0 + 1) & 3] = std::min(inkLeft[(e0 + 1) & 3], left);
+      inkRight[(e0 + 1) & 3] = std::max(inkRight[(e0 + 1) & 3], right);
     }
   }
   for (; open >= 0 && open >= firstRow[r.y1 - std::min(boxY1, height_ - 1)]; --open) flush(open);
