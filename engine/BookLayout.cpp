@@ -94,7 +94,7 @@ __attribute__((target("avx2"))) int32_t SumColumnsWide(const uint32_t* shareByK,
                                                        const int32_t* first, int32_t per,
                                                        int32_t shown, int32_t dx0,
                                                        const uint32_t* a, const uint32_t* b,
-                                                       int32_t from, int32_t to, uint64_t* totals) {
+                                                       int32_t from, int32_t to, uint32_t* totals) {
   int32_t d = from;
   for (; d + 8 <= to; d += 8) {
     const int32_t i = d - dx0;
@@ -113,18 +113,8 @@ __attribute__((target("avx2"))) int32_t SumColumnsWide(const uint32_t* shareByK,
                       part, _mm256_i32gather_epi32(reinterpret_cast<const int*>(b + k), at, 4)));
       }
     }
-    uint64_t* outA = totals + i;
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(outA),
-                        _mm256_cvtepu32_epi64(_mm256_castsi256_si128(sumA)));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(outA + 4),
-                        _mm256_cvtepu32_epi64(_mm256_extracti128_si256(sumA, 1)));
-    if constexpr (kTwo) {
-      uint64_t* outB = totals + shown + i;
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(outB),
-                          _mm256_cvtepu32_epi64(_mm256_castsi256_si128(sumB)));
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(outB + 4),
-                          _mm256_cvtepu32_epi64(_mm256_extracti128_si256(sumB, 1)));
-    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(totals + i), sumA);
+    if constexpr (kTwo) _mm256_storeu_si256(reinterpret_cast<__m256i*>(totals + shown + i), sumB);
   }
   return d;
 }
@@ -213,7 +203,8 @@ class ScreenBuilder {
     std::vector<int32_t> firstColumn;  // of each screen column's shares
     std::vector<uint32_t> share;       // `per` for each screen column
     std::vector<uint32_t> shareByK;    // the same, share k of every screen column after another
-    std::vector<uint64_t> totals;      // of two screen rows, scratch
+    std::vector<uint32_t> totals32;    // of two screen rows, scratch, when sums fit 32 bits
+    std::vector<uint64_t> totals64;    // the same when they do not
   };
 
   // A complete screen row of a shrunk item: its sums per page column, the page columns its ink
@@ -231,8 +222,8 @@ class ScreenBuilder {
   template <typename Sum>
   static void SumRows(ColumnShares& cols, const RowSums* rows, int32_t count, double area);
   template <typename Sum>
-  static void WriteLevels(const uint64_t* totals, int32_t dx0, int32_t from, int32_t to,
-                          float perUnitF, double perUnit, uint8_t* o);
+  static void WriteLevels(const Sum* totals, int32_t dx0, int32_t from, int32_t to, float perUnitF,
+                          double perUnit, uint8_t* o);
   void DrawEndMark(int32_t row);
 
   const std::vector<ReflowItem>& items_;
@@ -471,11 +462,15 @@ void ScreenBuilder::Draw(const Slot& s, int32_t baselineRow) {
       cols.share[static_cast<size_t>(d - dx0) * per + (c - start)] = static_cast<uint32_t>(hi - lo);
     }
   }
-  cols.totals.resize(static_cast<size_t>(2) * shown);
   // Every screen pixel's sum is over w * h units of area, at most 255 * w * h: in 31 bits
   // unless the item is very large.
   const double area = static_cast<double>(w) * static_cast<double>(h);
   const bool narrow = area * 255 <= INT32_MAX;
+  if (narrow) {
+    cols.totals32.resize(static_cast<size_t>(2) * shown);
+  } else {
+    cols.totals64.resize(static_cast<size_t>(2) * shown);
+  }
   if (narrow && UseWideVectors()) {
     cols.shareByK.resize(static_cast<size_t>(shown) * per);
     for (int32_t i = 0; i < shown; ++i)
@@ -595,7 +590,13 @@ void ScreenBuilder::SumRows(ColumnShares& cols, const RowSums* rows, int32_t cou
   }
   const int32_t from = count == 2 ? std::min(rowFrom[0], rowFrom[1]) : rowFrom[0];
   const int32_t to = count == 2 ? std::max(rowTo[0], rowTo[1]) : rowTo[0];
-  std::vector<uint64_t>& totals = cols.totals;
+  Sum* const totals = [&] {
+    if constexpr (std::is_same_v<Sum, uint32_t>) {
+      return cols.totals32.data();
+    } else {
+      return cols.totals64.data();
+    }
+  }();
   // Eight screen columns at a time where the processor can (the rest below).
   int32_t start = from;
 #if defined(QUILLET_WIDE_VECTORS)
@@ -603,9 +604,9 @@ void ScreenBuilder::SumRows(ColumnShares& cols, const RowSums* rows, int32_t cou
     if (!cols.shareByK.empty()) {
       start = count == 2
                   ? SumColumnsWide<true>(cols.shareByK.data(), cols.firstColumn.data(), per, shown,
-                                         dx0, rows[0].sums, rows[1].sums, from, to, totals.data())
+                                         dx0, rows[0].sums, rows[1].sums, from, to, totals)
                   : SumColumnsWide<false>(cols.shareByK.data(), cols.firstColumn.data(), per, shown,
-                                          dx0, rows[0].sums, nullptr, from, to, totals.data());
+                                          dx0, rows[0].sums, nullptr, from, to, totals);
     }
   }
 #endif
@@ -655,13 +656,13 @@ void ScreenBuilder::SumRows(ColumnShares& cols, const RowSums* rows, int32_t cou
       break;
   }
   for (int32_t i = 0; i < count; ++i)
-    WriteLevels<Sum>(totals.data() + static_cast<size_t>(i) * shown, dx0, rowFrom[i], rowTo[i],
-                     perUnitF, perUnit, rows[i].o);
+    WriteLevels<Sum>(totals + static_cast<size_t>(i) * shown, dx0, rowFrom[i], rowTo[i], perUnitF,
+                     perUnit, rows[i].o);
 }
 
 // Writes screen columns from .. to - 1 of a row (o[d]) from their totals (totals[d - dx0]).
 template <typename Sum>
-void ScreenBuilder::WriteLevels(const uint64_t* totals, int32_t dx0, int32_t from, int32_t to,
+void ScreenBuilder::WriteLevels(const Sum* totals, int32_t dx0, int32_t from, int32_t to,
                                 float perUnitF, double perUnit, uint8_t* o) {
   // Rounded to the nearest level; float keeps 24 bits, far more than the 8 needed.
   int32_t d = from;
@@ -672,9 +673,7 @@ void ScreenBuilder::WriteLevels(const uint64_t* totals, int32_t dx0, int32_t fro
     const __m128 half = _mm_set1_ps(0.5f);
     const __m128i top = _mm_set1_epi16(255);
     auto levels = [&](int32_t at) {
-      const uint64_t* t = totals + (at - dx0);
-      const __m128i v = _mm_setr_epi32(static_cast<int32_t>(t[0]), static_cast<int32_t>(t[1]),
-                                       static_cast<int32_t>(t[2]), static_cast<int32_t>(t[3]));
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(totals + (at - dx0)));
       return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(v), scale), half));
     };
     for (; d + 8 <= to; d += 8) {
