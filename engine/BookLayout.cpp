@@ -85,36 +85,86 @@ bool UseWideVectors() {
 }
 
 #if defined(QUILLET_WIDE_VECTORS)
-// Column sums of one or two screen rows of a shrunk item for screen columns from .. to - 1,
-// eight at a time: totals[d - dx0] = sum over k < per of shareByK[k * shown + d - dx0] *
-// a[first[d - dx0] + k] (and the same from b into totals[shown + d - dx0]). Every total fits
-// 32 bits. Returns the first column not done.
+// AddWeighted (into a) or AddWeightedTwice (into a and b) eight pixels at a time; the last
+// piece of fewer than eight is masked when eight bytes can be read from src there (`readable`
+// bytes can be read from src on).
 template <bool kTwo>
-__attribute__((target("avx2"))) int32_t SumColumnsWide(const uint32_t* shareByK,
-                                                       const int32_t* first, int32_t per,
+__attribute__((target("avx2"))) void AddWeightedWide(uint32_t* a, uint32_t* b, const uint8_t* src,
+                                                     int32_t n, size_t readable, uint32_t weightA,
+                                                     uint32_t weightB) {
+  const __m256i wa = _mm256_set1_epi32(static_cast<int32_t>(weightA));
+  const __m256i wb = _mm256_set1_epi32(static_cast<int32_t>(weightB));
+  int32_t x = 0;
+  for (; x + 8 <= n; x += 8) {
+    const __m256i v =
+        _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + x)));
+    __m256i* da = reinterpret_cast<__m256i*>(a + x);
+    _mm256_storeu_si256(da, _mm256_add_epi32(_mm256_loadu_si256(da), _mm256_mullo_epi32(v, wa)));
+    if constexpr (kTwo) {
+      __m256i* db = reinterpret_cast<__m256i*>(b + x);
+      _mm256_storeu_si256(db, _mm256_add_epi32(_mm256_loadu_si256(db), _mm256_mullo_epi32(v, wb)));
+    }
+  }
+  if (x < n && static_cast<size_t>(x) + 8 <= readable) {
+    const __m256i mask =
+        _mm256_cmpgt_epi32(_mm256_set1_epi32(n - x), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256i v =
+        _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + x)));
+    int* da = reinterpret_cast<int*>(a + x);
+    _mm256_maskstore_epi32(
+        da, mask, _mm256_add_epi32(_mm256_maskload_epi32(da, mask), _mm256_mullo_epi32(v, wa)));
+    if constexpr (kTwo) {
+      int* db = reinterpret_cast<int*>(b + x);
+      _mm256_maskstore_epi32(
+          db, mask, _mm256_add_epi32(_mm256_maskload_epi32(db, mask), _mm256_mullo_epi32(v, wb)));
+    }
+    return;
+  }
+  for (; x < n; ++x) {
+    a[x] += weightA * src[x];
+    if constexpr (kTwo) b[x] += weightB * src[x];
+  }
+}
+
+// Products of screen column i for SumColumnsWide: row a's four in the low half, row b's in the
+// high half.
+__attribute__((target("avx2"), always_inline)) inline __m256i ColumnProducts(
+    const uint32_t* share4, const int32_t* first, const uint32_t* a, const uint32_t* b, int32_t i) {
+  const __m256i part = _mm256_broadcastsi128_si256(
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(share4 + 4 * static_cast<size_t>(i))));
+  const __m256i v = _mm256_inserti128_si256(
+      _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + first[i]))),
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + first[i])), 1);
+  return _mm256_mullo_epi32(part, v);
+}
+
+// Column sums of two screen rows of a shrunk item whose screen columns have at most four
+// shares, for screen columns from .. to - 1, eight at a time: totals[d - dx0] = sum over k < 4
+// of share4[4 * (d - dx0) + k] * a[first[d - dx0] + k], and the same from b into
+// totals[shown + d - dx0]. Shares past a column's own are 0, and the rows can be read four
+// values past their last page column. Every total fits 32 bits. Returns the first column not
+// done.
+__attribute__((target("avx2"))) int32_t SumColumnsWide(const uint32_t* share4, const int32_t* first,
                                                        int32_t shown, int32_t dx0,
                                                        const uint32_t* a, const uint32_t* b,
                                                        int32_t from, int32_t to, uint32_t* totals) {
   int32_t d = from;
   for (; d + 8 <= to; d += 8) {
     const int32_t i = d - dx0;
-    const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first + i));
-    __m256i sumA = _mm256_setzero_si256();
-    __m256i sumB = _mm256_setzero_si256();
-    for (int32_t k = 0; k < per; ++k) {
-      const __m256i part =
-          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(shareByK + k * shown + i));
-      sumA = _mm256_add_epi32(
-          sumA, _mm256_mullo_epi32(
-                    part, _mm256_i32gather_epi32(reinterpret_cast<const int*>(a + k), at, 4)));
-      if constexpr (kTwo) {
-        sumB = _mm256_add_epi32(
-            sumB, _mm256_mullo_epi32(
-                      part, _mm256_i32gather_epi32(reinterpret_cast<const int*>(b + k), at, 4)));
-      }
-    }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(totals + i), sumA);
-    if constexpr (kTwo) _mm256_storeu_si256(reinterpret_cast<__m256i*>(totals + shown + i), sumB);
+    const __m256i low =
+        _mm256_hadd_epi32(_mm256_hadd_epi32(ColumnProducts(share4, first, a, b, i),
+                                            ColumnProducts(share4, first, a, b, i + 1)),
+                          _mm256_hadd_epi32(ColumnProducts(share4, first, a, b, i + 2),
+                                            ColumnProducts(share4, first, a, b, i + 3)));
+    const __m256i high =
+        _mm256_hadd_epi32(_mm256_hadd_epi32(ColumnProducts(share4, first, a, b, i + 4),
+                                            ColumnProducts(share4, first, a, b, i + 5)),
+                          _mm256_hadd_epi32(ColumnProducts(share4, first, a, b, i + 6),
+                                            ColumnProducts(share4, first, a, b, i + 7)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(totals + i),
+                        _mm256_permute2x128_si256(low, high, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(totals + shown + i),
+                        _mm256_permute2x128_si256(low, high, 0x31));
   }
   return d;
 }
@@ -202,7 +252,7 @@ class ScreenBuilder {
     int32_t per = 1;                   // shares per screen column
     std::vector<int32_t> firstColumn;  // of each screen column's shares
     std::vector<uint32_t> share;       // `per` for each screen column
-    std::vector<uint32_t> shareByK;    // the same, share k of every screen column after another
+    std::vector<uint32_t> share4;      // the same padded to four (at most four shares)
     std::vector<uint32_t> totals32;    // of two screen rows, scratch, when sums fit 32 bits
     std::vector<uint64_t> totals64;    // the same when they do not
   };
@@ -472,15 +522,18 @@ void ScreenBuilder::Draw(const Slot& s, int32_t baselineRow) {
     cols.totals64.resize(static_cast<size_t>(2) * shown);
   }
   if (narrow && UseWideVectors()) {
-    cols.shareByK.resize(static_cast<size_t>(shown) * per);
-    for (int32_t i = 0; i < shown; ++i)
-      for (int32_t k = 0; k < per; ++k)
-        cols.shareByK[static_cast<size_t>(k) * shown + i] =
-            cols.share[static_cast<size_t>(i) * per + k];
+    if (per <= 4) {
+      cols.share4.assign(static_cast<size_t>(shown) * 4, 0);
+      for (int32_t i = 0; i < shown; ++i)
+        for (int32_t k = 0; k < per; ++k)
+          cols.share4[static_cast<size_t>(i) * 4 + k] =
+              cols.share[static_cast<size_t>(i) * per + k];
+    }
   }
   // Sums of screen rows per page column (screen row e in slot e & 3), at most 255 * h: they
   // fit 32 bits. Each slot keeps the columns its ink reaches; only shown rows get ink.
-  std::vector<uint32_t> rows(static_cast<size_t>(4) * w, 0);
+  // Four values more: column sums may read that far past a row's last page column.
+  std::vector<uint32_t> rows(static_cast<size_t>(4) * w + 4, 0);
   int32_t inkLeft[4] = {w, w, w, w};
   int32_t inkRight[4] = {-1, -1, -1, -1};
   // Complete rows are written two at a time: one waits (`pending`) for the next. Rows come
@@ -524,6 +577,7 @@ void ScreenBuilder::Draw(const Slot& s, int32_t baselineRow) {
     draw(pending, e);
     pending = -1;
   };
+  [[maybe_unused]] const bool wide = UseWideVectors();
   // The highest screen row that may still get ink (page rows come bottom first).
   int32_t open = firstRow[r.y1 - boxY0] + 1;
   for (int32_t y = std::max(boxY0, 0); y <= std::min(boxY1, height_ - 1); ++y) {
@@ -540,6 +594,7 @@ void ScreenBuilder::Draw(const Slot& s, int32_t baselineRow) {
     uint32_t* const dst0 = rows.data() + static_cast<size_t>(e0 & 3) * w;
     uint32_t* const dst1 = rows.data() + static_cast<size_t>((e0 + 1) & 3) * w;
     const uint8_t* const line = ink_ + static_cast<size_t>(y) * width_;
+    const size_t lineReadable = static_cast<size_t>(height_ - y) * width_;  // bytes from line on
     // Page columns of the item's first and last runs on this row (runs come left to right).
     int32_t left = -1;
     int32_t right = -1;
@@ -550,6 +605,19 @@ void ScreenBuilder::Draw(const Slot& s, int32_t baselineRow) {
       const int32_t n = run->x1 - run->x0 + 1;
       if (left < 0) left = c0;
       right = c0 + n - 1;
+#if defined(QUILLET_WIDE_VECTORS)
+      if (wide) {
+        const size_t readable = lineReadable - run->x0;
+        if (weight0 != 0 && weight1 != 0) {
+          AddWeightedWide<true>(dst0 + c0, dst1 + c0, src, n, readable, weight0, weight1);
+        } else if (weight0 != 0) {
+          AddWeightedWide<false>(dst0 + c0, nullptr, src, n, readable, weight0, 0);
+        } else if (weight1 != 0) {
+          AddWeightedWide<false>(dst1 + c0, nullptr, src, n, readable, weight1, 0);
+        }
+        continue;
+      }
+#endif
       if (weight0 != 0 && weight1 != 0) {
         AddWeightedTwice(dst0 + c0, dst1 + c0, src, n, weight0, weight1);
       } else if (weight0 != 0) {
@@ -601,12 +669,10 @@ void ScreenBuilder::SumRows(ColumnShares& cols, const RowSums* rows, int32_t cou
   int32_t start = from;
 #if defined(QUILLET_WIDE_VECTORS)
   if constexpr (std::is_same_v<Sum, uint32_t>) {
-    if (!cols.shareByK.empty()) {
-      start = count == 2
-                  ? SumColumnsWide<true>(cols.shareByK.data(), cols.firstColumn.data(), per, shown,
-                                         dx0, rows[0].sums, rows[1].sums, from, to, totals)
-                  : SumColumnsWide<false>(cols.shareByK.data(), cols.firstColumn.data(), per, shown,
-                                          dx0, rows[0].sums, nullptr, from, to, totals);
+    if (!cols.share4.empty()) {
+      // A single row is summed as both rows; the second half is not used.
+      start = SumColumnsWide(cols.share4.data(), cols.firstColumn.data(), shown, dx0, rows[0].sums,
+                             rows[count - 1].sums, from, to, totals);
     }
   }
 #endif
