@@ -436,6 +436,10 @@ bool SplitRules(InkComponents& ink, int32_t xHeight) {
       rule.clear();
       rest.clear();
       restAt.clear();
+      // Every run of the component goes to one of them: room for all of them at once.
+      rule.reserve(static_cast<size_t>(comp.runCount));
+      rest.reserve(static_cast<size_t>(comp.runCount));
+      restAt.reserve(static_cast<size_t>(comp.runCount));
       auto take = [&](size_t r) {
         const InkRun& run = ink.runs[r];
         if (run.x1 - run.x0 + 1 > 3 * xh) {
