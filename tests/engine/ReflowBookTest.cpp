@@ -397,14 +397,15 @@ TEST(ReflowBook, AnItemWiderThanTheViewIsScaledWholeByAreaAveraging) {
 // pixel by pixel in floating point), for shrink factors just above one, between two whole
 // numbers and large, set by the width or by the height, on ink of every level; also pictures
 // of two parts with blank rows between them (screen rows without ink inside the picture) and
-// one as wide as the page (its runs end where the next page row starts); with and without the
-// processor's wide vectors.
+// one as wide as the page at its top (its runs end where the next page row or the page ends);
+// with and without the processor's wide vectors.
 TEST(ReflowBook, AShrunkItemShowsTheMeanOfThePageAreaUnderEachPixel) {
   struct Case {
     int32_t width;
     int32_t height;
     int32_t gap = 0;    // blank rows across the middle
-    int32_t left = 20;  // page columns left of the picture; 0: it fills the page's width
+    int32_t left = 20;  // page columns left of the picture; 0: it fills the page's width and
+                        // reaches its top edge (the picture's last byte ends the buffer)
   };
   const Case cases[] = {{241, 40},  {600, 60},    {500, 23},     {1300, 90},    {120, 700},
                         {997, 997}, {600, 61, 7}, {997, 997, 8}, {300, 120, 7}, {601, 50, 0, 0}};
@@ -412,13 +413,14 @@ TEST(ReflowBook, AShrunkItemShowsTheMeanOfThePageAreaUnderEachPixel) {
     SCOPED_TRACE(std::to_string(k.width) + " x " + std::to_string(k.height) + ", gap " +
                  std::to_string(k.gap) + ", left " + std::to_string(k.left));
     Canvas c(k.left == 0 ? k.width : std::max(k.width + 2 * k.left, 200), k.height + 120);
-    c.Line(20, k.height + 70, {3, 3});
+    const int32_t bottom = k.left == 0 ? c.height - k.height : 20;  // the picture's lowest row
+    c.Line(20, k.left == 0 ? 40 : k.height + 70, {3, 3});
     // Levels 1..255 in a pattern that changes along both axes: one component.
     const int32_t gapFrom = (k.height - k.gap) / 2;
     for (int32_t y = 0; y < k.height; ++y) {
       if (y >= gapFrom && y < gapFrom + k.gap) continue;
       for (int32_t x = 0; x < k.width; ++x)
-        c.ink[static_cast<size_t>(y + 20) * c.width + x + k.left] =
+        c.ink[static_cast<size_t>(y + bottom) * c.width + x + k.left] =
             static_cast<uint8_t>(1 + (x * 37 + y * 11 + (x / 7) * (y / 5)) % 255);
     }
     Laid laid;
