@@ -191,13 +191,17 @@ TEST_F(FindTest, HitIsInvertedWhereItIsShownAboveTheForm) {
       EXPECT_GE(top, area.top);
       EXPECT_LE(top + mark.height, area.bottom);
       // A page scrolls it above the form; a reflowed screen shows it where it was set.
-      if (!c.reflow) EXPECT_LE(top + mark.height, formRect.origin.y) << "shown above the form";
+      if (!c.reflow) {
+        EXPECT_LE(top + mark.height, formRect.origin.y) << "shown above the form";
+      }
     }
 
     int width = 0;
     int height = 0;
     const std::vector<uint16_t> marked = viewer.Screen(&width, &height);
-    if (c.golden != nullptr) EXPECT_TRUE(MatchesGolden(viewer.Backend(), c.golden));
+    if (c.golden != nullptr) {
+      EXPECT_TRUE(MatchesGolden(viewer.Backend(), c.golden));
+    }
     reader.ClearMark();
     const std::vector<uint16_t> plain = viewer.Screen(&width, &height);
     ASSERT_EQ(marked.size(), plain.size());
@@ -217,7 +221,9 @@ TEST_F(FindTest, HitIsInvertedWhereItIsShownAboveTheForm) {
       }
     }
     EXPECT_EQ(wrong, 0);
-    if (!c.reflow) EXPECT_EQ(inverted, mark.width * mark.height);
+    if (!c.reflow) {
+      EXPECT_EQ(inverted, mark.width * mark.height);
+    }
   }
 }
 

@@ -118,7 +118,9 @@ TEST(LinePaging, WalkingThroughPagesKeepsEveryLineWhole) {
           const int32_t moved = std::abs(next - p);
           EXPECT_LE(moved, view);
           const bool ends = next == 0 || next == end;
-          if (!ends) EXPECT_GE(moved, (view + 1) / 2);
+          if (!ends) {
+            EXPECT_GE(moved, (view + 1) / 2);
+          }
           p = next;
           seen.push_back(p);
         }

@@ -457,7 +457,9 @@ TEST_F(ReaderTest, ReflowPagingPassesAPageWithoutText) {
     EXPECT_NE(s.reader->ReflowBuffer(), nullptr);
     s.reader->PageUp();
     EXPECT_EQ(s.reader->PageNumber(), 2);
-    if (style == ReflowStyle::kBook) ASSERT_TRUE(s.ToFirstScreen());
+    if (style == ReflowStyle::kBook) {
+      ASSERT_TRUE(s.ToFirstScreen());
+    }
     s.reader->PageUp();
     EXPECT_EQ(s.reader->PageNumber(), 1);
     EXPECT_NE(s.reader->ReflowBuffer(), nullptr);
