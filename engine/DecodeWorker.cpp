@@ -436,13 +436,13 @@ class WorkerServer {
   _exit(5);
 }
 
-// The library reads its message catalog (files, no document data: the empty one installed
-// with Quillet, or the library's own, about 15 ms of processor time, where that is not found)
-// the first time a context is made in a process. The first worker reads it
-// itself: the engine then forks from a small heap, and neither process copies pages of the
-// blocks the read leaves behind (a worker that reuses memory freed before the fork copies
-// every page it writes to, and so does the engine). Before any later worker is forked the
-// engine reads it once, so that each of those inherits it instead of reading it again.
+// The library reads its message catalog the first time a context is made in a process (files,
+// no document data: the empty catalog installed with Quillet is cheap, the library's own costs
+// about 15 ms of processor time). The first worker reads it itself: the engine then forks from
+// a small heap, and neither process copies pages of the blocks the read leaves behind (a
+// worker that reuses memory freed before the fork copies every page it writes to, and so does
+// the engine). Before any later worker is forked the engine reads it once, so that each of
+// those inherits it instead of reading it again.
 void ReadLibraryCatalogForLaterWorkers() {
   static std::atomic<bool> first{true};
   if (first.exchange(false)) return;
