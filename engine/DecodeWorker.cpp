@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -40,6 +41,9 @@ constexpr size_t kKeptSharedBytes = size_t{32} << 20;
 constexpr size_t kPopulateBytes = size_t{64} << 10;
 // How long a worker that closed its end may take to be reaped before it is killed.
 constexpr int kReapMs = 2000;
+// Mixed with the worker's process id into the value that shows the engine can read the
+// worker's memory.
+constexpr uint64_t kToken = 0x51756c6c65742121;
 
 enum class Op : uint32_t { Open = 1, Render = 2, Text = 3, Info = 4, PlainText = 5, Outline = 6 };
 
@@ -48,6 +52,10 @@ struct Request {
   int32_t page = 0;
   RenderRequest render;
   uint32_t payloadBytes = 0;  // Open: the path follows
+  // Render: the engine copies the page buffers straight out of the worker, at the addresses
+  // the reply gives, instead of finding them in the shared memory file.
+  uint32_t direct = 0;
+  uint64_t token = 0;  // Open: a value the worker keeps where the engine may read it
 };
 
 struct Reply {
@@ -66,6 +74,9 @@ struct Reply {
   // Shared memory contents, in this order from offset 0, each at a multiple of 8.
   uint64_t inkBytes = 0, countsBytes = 0, colourBytes = 0, zoneCount = 0, outlineCount = 0,
            textBytes = 0;
+  // Open: where the token is; Render with `direct`: where the buffers are, in the worker.
+  // They stay there until the next call.
+  uint64_t tokenAt = 0, inkAt = 0, countsAt = 0, colourAt = 0;
 };
 
 size_t Align8(size_t n) {
@@ -175,17 +186,23 @@ class WorkerServer {
 
  private:
   void Serve(const Request& request, const std::string& payload, Reply& reply, bool& ok) {
+    // The engine has copied the last page's buffers by now.
+    keptInk_.Reset();
+    keptCounts_.Reset();
+    keptColour_.Reset();
     switch (request.op) {
       case Op::Open:
         if (limits_.testHangPage == kTestHangAtOpen) {
           for (;;) pause();
         }
+        token_ = request.token;
+        reply.tokenAt = reinterpret_cast<uintptr_t>(&token_);
         reply.ok = document_.Open(payload) ? 1 : 0;
         reply.pageCount = document_.PageCount();
         if (reply.ok != 0) SendUnreadable(reply);
         break;
       case Op::Render:
-        ok = Render(request.render, reply);
+        ok = Render(request.render, request.direct != 0, reply);
         break;
       case Op::Text:
         ok = Text(request.page, reply);
@@ -246,7 +263,7 @@ class WorkerServer {
     if (size > 0) std::memcpy(map_ + offset, data, size);
   }
 
-  bool Render(const RenderRequest& request, Reply& reply) {
+  bool Render(const RenderRequest& request, bool direct, Reply& reply) {
     if (request.page == limits_.testHangPage) {
       std::atomic<uint64_t> spins{0};
       for (;;) {
@@ -274,6 +291,16 @@ class WorkerServer {
     reply.inkBytes = request.mask ? image.ink.size() : 0;
     reply.countsBytes = request.counts ? counts.size() : 0;
     reply.colourBytes = request.colour ? image.colour.size() : 0;
+    if (direct) {
+      // Kept for the engine to copy: no page of shared memory to fill and copy out again.
+      reply.inkAt = reinterpret_cast<uintptr_t>(image.ink.data());
+      reply.countsAt = reinterpret_cast<uintptr_t>(counts.data());
+      reply.colourAt = reinterpret_cast<uintptr_t>(image.colour.data());
+      keptInk_ = std::move(image.ink);
+      keptCounts_ = std::move(counts);
+      keptColour_ = std::move(image.colour);
+      return true;
+    }
     const Layout at(reply);
     if (!Reserve(at.end)) {
       // No room to pass the buffers: the rendering fails as when its own memory is short.
@@ -390,6 +417,8 @@ class WorkerServer {
   size_t base_;
   char* map_ = nullptr;  // the shared memory file, mapped_ bytes of it
   size_t mapped_ = 0;
+  uint64_t token_ = 0;
+  ByteBuffer keptInk_, keptCounts_, keptColour_;  // the last page's, while the engine copies
   LibraryDocument document_;
 };
 
@@ -656,16 +685,24 @@ bool DecodeWorker::Call(const void* request, size_t size, const std::string& pay
   return true;
 }
 
-bool DecodeWorker::Get(size_t offset, void* data, size_t size) {
-  char* p = static_cast<char*>(data);
-  // A fresh buffer has no pages yet: they are made in one pass here instead of one fault
-  // at a time inside the copy. Only advice: the copy below faults in what this leaves out.
+namespace {
+
+// A fresh buffer has no pages yet: they are made in one pass here instead of one fault at a
+// time inside the copy into it. Only advice: the copy faults in what this leaves out.
+void Populate(void* data, size_t size) {
   const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-  const uintptr_t first = (reinterpret_cast<uintptr_t>(p) + page - 1) & ~(page - 1);
-  const uintptr_t last = (reinterpret_cast<uintptr_t>(p) + size) & ~(page - 1);
+  const uintptr_t first = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
+  const uintptr_t last = (reinterpret_cast<uintptr_t>(data) + size) & ~(page - 1);
   if (size >= kPopulateBytes && last > first) {
     madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
   }
+}
+
+}  // namespace
+
+bool DecodeWorker::Get(size_t offset, void* data, size_t size) {
+  char* p = static_cast<char*>(data);
+  Populate(data, size);
   while (size > 0) {
     const ssize_t n = pread(memory_, p, size, static_cast<off_t>(offset));
     if (n < 0 && errno == EINTR) continue;
@@ -675,6 +712,31 @@ bool DecodeWorker::Get(size_t offset, void* data, size_t size) {
     size -= static_cast<size_t>(n);
   }
   return true;
+}
+
+bool DecodeWorker::ReadWorker(uint64_t address, void* data, size_t size) {
+  char* p = static_cast<char*>(data);
+  Populate(data, size);
+  while (size > 0) {
+    struct iovec local {
+      p, size
+    };
+    struct iovec remote {
+      reinterpret_cast<void*>(static_cast<uintptr_t>(address)), size
+    };
+    const ssize_t n = process_vm_readv(pid_, &local, 1, &remote, 1, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    address += static_cast<uint64_t>(n);
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+std::string DecodeWorker::BuffersLost() const {
+  return direct_ ? "the decoder's page buffers cannot be read"
+                 : "the decoder's shared memory is short";
 }
 
 void DecodeWorker::ShrinkShared() {
@@ -687,13 +749,21 @@ bool DecodeWorker::Open(const std::string& path, bool& opened, int32_t& pageCoun
   opened = false;
   pageCount = 0;
   unreadable_.clear();
+  direct_ = false;
   if (!Start()) return false;
   Request request;
   request.op = Op::Open;
   request.payloadBytes = static_cast<uint32_t>(path.size());
+  request.token = kToken ^ static_cast<uint64_t>(pid_);
   if (path.size() > (1u << 16)) return Fail("the path is too long for the decoder");
   Reply reply;
   if (!Call(&request, sizeof request, path, &reply, sizeof reply)) return false;
+  // Page buffers are copied straight out of the worker where the system lets this process
+  // read its child's memory (no sandbox or ptrace rule forbids it); else through the shared
+  // memory file, which costs a second copy and a fresh page of it for every page written.
+  uint64_t token = 0;
+  direct_ = !limits_.sharedMemoryOnly && ReadWorker(reply.tokenAt, &token, sizeof token) &&
+            token == request.token;
   opened = reply.ok != 0 && reply.pageCount > 0;
   pageCount = opened ? reply.pageCount : 0;
   if (reply.textBytes != 0) {
@@ -731,9 +801,14 @@ bool DecodeWorker::Render(const RenderRequest& render, PageImage& image, ByteBuf
   request.op = Op::Render;
   request.page = render.page;
   request.render = render;
+  request.direct = direct_ ? 1 : 0;
   Reply reply;
   if (!Call(&request, sizeof request, std::string(), &reply, sizeof reply)) return false;
   const Layout at(reply);
+  // The page's buffers, from the worker or from the shared memory.
+  const auto take = [&](size_t offset, uint64_t address, void* data, size_t size) {
+    return direct_ ? ReadWorker(address, data, size) : Get(offset, data, size);
+  };
   const uint64_t inkWant = static_cast<uint64_t>(std::max(0, reply.width)) *
                            static_cast<uint64_t>(std::max(0, reply.height));
   const uint64_t colourWant = static_cast<uint64_t>(std::max(0, reply.colourWidth)) *
@@ -751,8 +826,8 @@ bool DecodeWorker::Render(const RenderRequest& render, PageImage& image, ByteBuf
     if (reply.inkBytes > 0) {
       if (!image.ink.Allocate(reply.inkBytes)) {
         memoryShort = true;
-      } else if (!Get(at.ink, image.ink.data(), reply.inkBytes)) {
-        return Fail("the decoder's shared memory is short");
+      } else if (!take(at.ink, reply.inkAt, image.ink.data(), reply.inkBytes)) {
+        return Fail(BuffersLost());
       }
     }
     image.inkSource = image.ink.empty() ? InkSource::None : reply.inkSource;
@@ -769,16 +844,16 @@ bool DecodeWorker::Render(const RenderRequest& render, PageImage& image, ByteBuf
   }
   counts.Reset();
   if (render.counts && reply.countsBytes > 0 && counts.Allocate(reply.countsBytes) &&
-      !Get(at.counts, counts.data(), reply.countsBytes)) {
-    return Fail("the decoder's shared memory is short");
+      !take(at.counts, reply.countsAt, counts.data(), reply.countsBytes)) {
+    return Fail(BuffersLost());
   }
   if (render.colour) {
     image.noBackground = result.noBackground;
     image.colour.Reset();
     image.colourWidth = image.colourHeight = image.colourX = image.colourY = 0;
     if (reply.colourBytes > 0 && image.colour.Allocate(reply.colourBytes)) {
-      if (!Get(at.colour, image.colour.data(), reply.colourBytes)) {
-        return Fail("the decoder's shared memory is short");
+      if (!take(at.colour, reply.colourAt, image.colour.data(), reply.colourBytes)) {
+        return Fail(BuffersLost());
       }
       image.colourWidth = reply.colourWidth;
       image.colourHeight = reply.colourHeight;

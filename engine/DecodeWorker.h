@@ -53,11 +53,12 @@ bool BuildReceivedOutline(const std::vector<WireOutlineEntry>& entries, const st
                           bool truncated, int32_t pageCount, Outline& outline);
 
 // The decoding worker seen from the engine: a child process that runs a LibraryDocument
-// and answers one call at a time over a socket pair, with pixel buffers passed through a
-// shared memory file. Every call returns false when the worker failed (it died, was killed,
-// overran its limits, broke the protocol or sent data outside the bounds); the worker is
-// then stopped, Failure() says why, and the next Open starts a new one. What the call
-// itself found (a page that cannot be decoded, no text) is a successful call.
+// and answers one call at a time over a socket pair. The engine copies page buffers straight
+// out of the worker's memory where the system allows it, else they come through a shared
+// memory file, as texts, outlines and page lists always do. Every call returns false when the
+// worker failed (it died, was killed, overran its limits, broke the protocol or sent data outside
+// the bounds); the worker is then stopped, Failure() says why, and the next Open starts a new one.
+// What the call itself found (a page that cannot be decoded, no text) is a successful call.
 class DecodeWorker {
  public:
   explicit DecodeWorker(const WorkerLimits& limits);
@@ -99,14 +100,17 @@ class DecodeWorker {
   bool Call(const void* request, size_t size, const std::string& payload, void* reply,
             size_t replySize);
   bool Fail(const std::string& why);
-  bool Get(size_t offset, void* data, size_t size);  // reads the shared memory file
+  bool Get(size_t offset, void* data, size_t size);            // reads the shared memory file
+  bool ReadWorker(uint64_t address, void* data, size_t size);  // reads the worker's memory
+  std::string BuffersLost() const;  // why page buffers could not be taken
   void ShrinkShared();
   bool Finish(bool restart);  // after a call that succeeded: true, stopping the worker on request
 
   WorkerLimits limits_;
   pid_t pid_ = 0;
   int socket_ = -1;
-  int memory_ = -1;  // shared memory file (tmpfs pages the worker writes and the engine reads)
+  int memory_ = -1;      // shared memory file (tmpfs pages the worker writes and the engine reads)
+  bool direct_ = false;  // page buffers are read from the worker's memory
   std::string failure_;
   std::vector<char> unreadable_;  // from the last Open: 1 for a page that cannot be read
 };

@@ -36,13 +36,16 @@ struct WorkerLimits {
   // the processor when testHangSpins.
   int32_t testHangPage = -1;
   bool testHangSpins = false;
+  // Page buffers through the shared memory file even where they could be read from the
+  // worker directly (the path taken where the system forbids that).
+  bool sharedMemoryOnly = false;
 };
 inline constexpr int32_t kTestHangAtOpen = -2;
 inline constexpr int32_t kTestHangAtOutline = -3;
 
 // One open DjVu document: its page count, its text layers and its cache of renderings.
 // Every call into the decoding library runs in a worker process that the document starts
-// (see DecodeMode): pixel buffers come back through shared memory, text trees are checked
+// (see DecodeMode): pixel buffers are copied out of it, text trees are checked
 // against the text bounds before they are built. When the worker dies, is killed or
 // overruns its limits, the call fails like a page that cannot be decoded, the page is not
 // asked for again, and the next call starts a new worker. Single-threaded. Nothing the

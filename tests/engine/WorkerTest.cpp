@@ -21,6 +21,7 @@
 #include "engine/AddressSanitizer.h"
 #include "engine/DecodeWorker.h"
 #include "engine/Document.h"
+#include "engine/LibraryDocument.h"
 #include "engine/LibraryProfile.h"
 #include "engine/PageImage.h"
 #include "tests/engine/EngineTestSupport.h"
@@ -428,6 +429,89 @@ TEST_F(WorkerDocuments, RenderToolNamesTheFailedPage) {
 
 // A text layer from the worker is checked whole before a tree is built from it: a worker that
 // the library has gone wrong in cannot make the engine walk outside its text or too deep.
+// Page buffers copied out of the worker, or passed through the shared memory where the
+// system forbids that, are the buffers the library renders in process: ink, counts and
+// colour, alone and together, on an unturned and a turned page with colour.
+TEST(WorkerBuffers, EveryPathGivesTheRenderingInProcess) {
+  fixture::TempDir dir;
+  ASSERT_TRUE(dir.valid());
+  PageSpec page;
+  page.width = 900;
+  page.height = 700;
+  page.ink = {{100, 100, 800, 160}, {100, 300, 500, 330}, {600, 500, 640, 650}};
+  page.background = fixture::Background{
+      {250, 240, 200}, {40, 90, 200}, fixture::Background::Gradient::Horizontal, 3};
+  ASSERT_TRUE(fixture::writePage(dir.file("upright.djvu"), page));
+  page.rotation = 90;
+  ASSERT_TRUE(fixture::writePage(dir.file("turned.djvu"), page));
+
+  struct Case {
+    const char* name;
+    bool mask, colour, counts;
+    int32_t dpi;
+  };
+  const Case cases[] = {
+      {"ink", true, false, false, 100},
+      {"ink and counts", true, false, true, 75},
+      {"colour", false, true, false, 100},
+      {"everything", true, true, true, 150},
+  };
+  for (const char* file : {"upright.djvu", "turned.djvu"}) {
+    const std::string path = dir.file(file).string();
+    LibraryDocument library;
+    ASSERT_TRUE(library.Open(path));
+    for (const bool sharedMemoryOnly : {false, true}) {
+      WorkerLimits limits = TestLimits();
+      limits.sharedMemoryOnly = sharedMemoryOnly;
+      DecodeWorker worker(limits);
+      bool opened = false;
+      int32_t pages = 0;
+      ASSERT_TRUE(worker.Open(path, opened, pages));
+      ASSERT_TRUE(opened);
+      ASSERT_EQ(pages, 1);
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(file) + ", " + c.name +
+                     (sharedMemoryOnly ? ", shared memory" : ", from the worker"));
+        RenderRequest request;
+        request.page = 0;
+        request.resolution = c.dpi;
+        request.mask = c.mask;
+        request.colour = c.colour;
+        request.counts = c.counts;
+        PageImage want, got;
+        ByteBuffer wantCounts, gotCounts;
+        const RenderResult wantResult = library.Render(request, want, wantCounts);
+        RenderResult gotResult;
+        ASSERT_TRUE(worker.Render(request, got, gotCounts, gotResult)) << worker.Failure();
+        EXPECT_EQ(gotResult.maskOk, wantResult.maskOk);
+        EXPECT_EQ(gotResult.colourOk, wantResult.colourOk);
+        EXPECT_EQ(gotResult.resolution, wantResult.resolution);
+        // The ink rendered for the colour alone stays in the worker, and so does its geometry.
+        if (!c.mask) want.ink.Reset();
+        ASSERT_EQ(got.ink.size(), want.ink.size());
+        ASSERT_EQ(got.colour.size(), want.colour.size());
+        ASSERT_EQ(gotCounts.size(), wantCounts.size());
+        EXPECT_EQ(c.mask, !got.ink.empty());
+        EXPECT_EQ(c.colour, !got.colour.empty());
+        EXPECT_EQ(c.counts, !gotCounts.empty());
+        if (c.mask) {
+          EXPECT_EQ(got.width, want.width);
+          EXPECT_EQ(got.height, want.height);
+          EXPECT_EQ(got.cropX, want.cropX);
+          EXPECT_EQ(got.cropY, want.cropY);
+        }
+        EXPECT_EQ(got.colourWidth, want.colourWidth);
+        EXPECT_EQ(got.colourHeight, want.colourHeight);
+        EXPECT_EQ(got.colourX, want.colourX);
+        EXPECT_EQ(got.colourY, want.colourY);
+        EXPECT_EQ(0, std::memcmp(got.ink.data(), want.ink.data(), want.ink.size()));
+        EXPECT_EQ(0, std::memcmp(got.colour.data(), want.colour.data(), want.colour.size()));
+        EXPECT_EQ(0, std::memcmp(gotCounts.data(), wantCounts.data(), wantCounts.size()));
+      }
+    }
+  }
+}
+
 TEST(WorkerText, ReceivedTreesAreChecked) {
   // page > line > word "ab", then a second word "c": text "ab c\n".
   const std::vector<WireZone> good = {{0, kZonePage, 0, 5, 0, 0, 100, 100},
