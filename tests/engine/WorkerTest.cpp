@@ -429,6 +429,10 @@ TEST_F(WorkerDocuments, RenderToolNamesTheFailedPage) {
 
 // A text layer from the worker is checked whole before a tree is built from it: a worker that
 // the library has gone wrong in cannot make the engine walk outside its text or too deep.
+bool SameBytes(const ByteBuffer& a, const ByteBuffer& b) {
+  return a.size() == b.size() && (a.size() == 0 || std::memcmp(a.data(), b.data(), a.size()) == 0);
+}
+
 // Page buffers copied out of the worker, or passed through the shared memory where the
 // system forbids that, are the buffers the library renders in process: ink, counts and
 // colour, alone and together, on an unturned and a turned page with colour.
@@ -504,9 +508,9 @@ TEST(WorkerBuffers, EveryPathGivesTheRenderingInProcess) {
         EXPECT_EQ(got.colourHeight, want.colourHeight);
         EXPECT_EQ(got.colourX, want.colourX);
         EXPECT_EQ(got.colourY, want.colourY);
-        EXPECT_EQ(0, std::memcmp(got.ink.data(), want.ink.data(), want.ink.size()));
-        EXPECT_EQ(0, std::memcmp(got.colour.data(), want.colour.data(), want.colour.size()));
-        EXPECT_EQ(0, std::memcmp(gotCounts.data(), wantCounts.data(), wantCounts.size()));
+        EXPECT_TRUE(SameBytes(got.ink, want.ink));
+        EXPECT_TRUE(SameBytes(got.colour, want.colour));
+        EXPECT_TRUE(SameBytes(gotCounts, wantCounts));
       }
     }
   }
