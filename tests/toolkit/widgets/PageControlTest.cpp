@@ -137,7 +137,9 @@ TEST_F(PageControlTest, SkinnedProgressBarDrawsTrackAndBarFromItsBitmap) {
       EXPECT_EQ(ScreenAt(10, 265), fill_edge);
       EXPECT_EQ(ScreenAt(10 + filled - 1, 265), fill_edge);
     }
-    if (filled < 90) EXPECT_EQ(ScreenAt(10 + 89, 265), track_edge);
+    if (filled < 90) {
+      EXPECT_EQ(ScreenAt(10 + 89, 265), track_edge);
+    }
   }
 }
 
