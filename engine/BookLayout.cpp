@@ -578,16 +578,29 @@ void ScreenBuilder::Draw(const Slot& s, int32_t baselineRow) {
     pending = -1;
   };
   [[maybe_unused]] const bool wide = UseWideVectors();
+  // The item's runs of a row, picked out of the runs in its box before they are added up
+  // (other items' runs in the box come between them in no set pattern, and skipping each in
+  // turn would be guessed wrong often). A row holds at most this many runs in the box's columns.
+  const InkRun* const allRuns = ink.runs.data();
+  const int32_t* const owner = ink.owner.data();
+  const uint8_t* const marked = inItem_.data();
+  std::vector<const InkRun*> own(static_cast<size_t>(boxX1 - boxX0) / 2 + 2);
   // The highest screen row that may still get ink (page rows come bottom first).
   int32_t open = firstRow[r.y1 - boxY0] + 1;
   for (int32_t y = std::max(boxY0, 0); y <= std::min(boxY1, height_ - 1); ++y) {
     const int32_t j = r.y1 - y;
     const int32_t e0 = firstRow[j];
     for (; open > e0 + 1; --open) flush(open);
-    const InkRun* first = ink.runs.data() + ink.rowStart[y];
-    const InkRun* last = ink.runs.data() + ink.rowStart[y + 1];
-    const InkRun* run =
-        std::partition_point(first, last, [x = boxX0](const InkRun& a) { return a.x1 < x; });
+    const InkRun* first = allRuns + ink.rowStart[y];
+    const InkRun* last = allRuns + ink.rowStart[y + 1];
+    size_t owned = 0;
+    for (const InkRun* run =
+             std::partition_point(first, last, [x = boxX0](const InkRun& a) { return a.x1 < x; });
+         run != last && run->x0 <= boxX1; ++run) {
+      own[owned] = run;
+      owned += marked[owner[run - allRuns]];
+    }
+    if (owned == 0) continue;
     // The weights of the row in its two screen rows; zero where a screen row is not shown.
     const uint32_t weight0 = e0 >= dy0 && e0 < dy1 ? inFirst[j] : 0;
     const uint32_t weight1 = e0 + 1 >= dy0 && e0 + 1 < dy1 ? rowUnits - inFirst[j] : 0;
@@ -596,15 +609,13 @@ void ScreenBuilder::Draw(const Slot& s, int32_t baselineRow) {
     const uint8_t* const line = ink_ + static_cast<size_t>(y) * width_;
     const size_t lineReadable = static_cast<size_t>(height_ - y) * width_;  // bytes from line on
     // Page columns of the item's first and last runs on this row (runs come left to right).
-    int32_t left = -1;
-    int32_t right = -1;
-    for (; run != last && run->x0 <= boxX1; ++run) {
-      if (inItem_[ink.owner[run - ink.runs.data()]] == 0) continue;
+    const int32_t left = own[0]->x0 - r.x0;
+    const int32_t right = own[owned - 1]->x1 - r.x0;
+    for (size_t k = 0; k < owned; ++k) {
+      const InkRun* run = own[k];
       const uint8_t* src = line + run->x0;
       const int32_t c0 = run->x0 - r.x0;
       const int32_t n = run->x1 - run->x0 + 1;
-      if (left < 0) left = c0;
-      right = c0 + n - 1;
 #if defined(QUILLET_WIDE_VECTORS)
       if (wide) {
         const size_t readable = lineReadable - run->x0;
@@ -626,7 +637,6 @@ void ScreenBuilder::Draw(const Slot& s, int32_t baselineRow) {
         AddWeighted(dst1 + c0, src, n, weight1);
       }
     }
-    if (left < 0) continue;
     if (weight0 != 0) {
       inkLeft[e0 & 3] = std::min(inkLeft[e0 & 3], left);
       inkRight[e0 & 3] = std::max(inkRight[e0 & 3], right);

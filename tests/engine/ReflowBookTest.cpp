@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/BookAnalysis.h"
@@ -461,6 +462,59 @@ TEST(ReflowBook, AShrunkItemShowsTheMeanOfThePageAreaUnderEachPixel) {
     EXPECT_LE(worst, 1);
     // Off by one only where the mean lies within float error of a half: levels are rounded.
     EXPECT_LE(off * 50, picture->width * picture->height) << off << " pixels off";
+  }
+}
+
+// A table wider than the view: its rules are one shrunk picture whose box holds the words of
+// its cells, items of their own whose ink lies between the rules' on the same rows. The picture
+// shows the rules alone, exactly as on the same page without the words.
+TEST(ReflowBook, AShrunkItemDrawsOnlyItsOwnInk) {
+  auto table = [](bool words) {
+    Canvas c(500, 300);
+    for (int32_t y : {250, 220, 190, 160}) c.Fill(20, y, 420, y);
+    for (int32_t x : {20, 120, 300, 420}) c.Fill(x, 160, x, 250);
+    if (words) {
+      for (int32_t row = 0; row < 3; ++row) {
+        const int32_t baseline = 228 - 30 * row;
+        c.words.push_back(c.Word(30, baseline, 4));
+        c.words.push_back(c.Word(130, baseline, 6));
+        c.words.push_back(c.Word(310, baseline, 5));
+      }
+    }
+    return c;
+  };
+  const Canvas withWords = table(true);
+  const Canvas rulesOnly = table(false);
+  for (const bool wide : {true, false}) {
+    SCOPED_TRACE(wide ? "wide vectors allowed" : "plain path");
+    AllowWideVectors(wide);
+    Laid with;
+    LayOut(withWords, with);
+    Laid without;
+    LayOut(rulesOnly, without);
+    AllowWideVectors(true);
+    auto picture = [](const Laid& laid) -> const PlacedItem* {
+      for (const PlacedItem& p : laid.placed[0])
+        if (laid.reflow.items[p.item].kind == kReflowPicture) return &p;
+      return nullptr;
+    };
+    const PlacedItem* a = picture(with);
+    const PlacedItem* b = picture(without);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(a->scaled);
+    ASSERT_EQ(std::tie(a->x, a->y, a->width, a->height), std::tie(b->x, b->y, b->width, b->height));
+    int32_t differ = 0;
+    int32_t inked = 0;
+    for (int32_t y = a->y; y < a->y + a->height; ++y) {
+      for (int32_t x = a->x; x < a->x + a->width; ++x) {
+        const size_t at = static_cast<size_t>(y) * kView + x;
+        differ += with.screens[0][at] != without.screens[0][at];
+        inked += with.screens[0][at] < 255;
+      }
+    }
+    EXPECT_EQ(differ, 0) << "pixels of the picture that show other items' ink";
+    EXPECT_GT(inked, a->width) << "the rules are drawn";
   }
 }
 
