@@ -1,6 +1,7 @@
 #include "engine/BookLayout.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -255,14 +256,21 @@ class ScreenBuilder {
     std::vector<uint32_t> share4;      // the same padded to four (at most four shares)
     std::vector<uint32_t> totals32;    // of two screen rows, scratch, when sums fit 32 bits
     std::vector<uint64_t> totals64;    // the same when they do not
+    // Screen columns dx0 .. dx1 - 1 in groups of `group` (a multiple of 8, at most 64 groups):
+    // a screen row's sums mark the groups its ink reaches, and only those are summed. The
+    // groups that a run over page columns c0 .. c1 reaches are fromGroup[c0] & toGroup[c1].
+    int32_t group = 8;
+    std::vector<uint64_t> fromGroup;  // of each page column: its first group and those after
+    std::vector<uint64_t> toGroup;    // of each page column: its last group and those before
   };
 
   // A complete screen row of a shrunk item: its sums per page column, the page columns its ink
-  // reaches, and where it is drawn.
+  // reaches, the groups of screen columns it reaches, and where it is drawn.
   struct RowSums {
     const uint32_t* sums;
     int32_t inkLeft;
     int32_t inkRight;
+    uint64_t groups;
     uint8_t* o;
   };
 
@@ -512,6 +520,23 @@ void ScreenBuilder::Draw(const Slot& s, int32_t baselineRow) {
       cols.share[static_cast<size_t>(d - dx0) * per + (c - start)] = static_cast<uint32_t>(hi - lo);
     }
   }
+  // Groups of screen columns: page column c's units [c * units, (c + 1) * units) reach screen
+  // columns c * units / w .. ((c + 1) * units - 1) / w.
+  cols.group = std::max(8, (shown + 63) / 64 + 7) & ~7;
+  {
+    const int32_t lastGroup = (shown - 1) / cols.group;
+    auto groupOf = [&](int64_t d) {
+      return static_cast<int32_t>(std::clamp<int64_t>(d - dx0, 0, shown - 1) / cols.group);
+    };
+    cols.fromGroup.resize(static_cast<size_t>(w));
+    cols.toGroup.resize(static_cast<size_t>(w));
+    for (int32_t c = 0; c < w; ++c) {
+      const int32_t g0 = groupOf(int64_t{c} * cols.units / w);
+      const int32_t g1 = std::min(lastGroup, groupOf((int64_t{c + 1} * cols.units - 1) / w));
+      cols.fromGroup[c] = ~uint64_t{0} << g0;
+      cols.toGroup[c] = ~uint64_t{0} >> (63 - g1);
+    }
+  }
   // Every screen pixel's sum is over w * h units of area, at most 255 * w * h: in 31 bits
   // unless the item is very large.
   const double area = static_cast<double>(w) * static_cast<double>(h);
@@ -536,6 +561,7 @@ void ScreenBuilder::Draw(const Slot& s, int32_t baselineRow) {
   std::vector<uint32_t> rows(static_cast<size_t>(4) * w + 4, 0);
   int32_t inkLeft[4] = {w, w, w, w};
   int32_t inkRight[4] = {-1, -1, -1, -1};
+  uint64_t inkGroups[4] = {0, 0, 0, 0};
   // Complete rows are written two at a time: one waits (`pending`) for the next. Rows come
   // complete from the top down, and when one waits the rows still summed are the two below
   // it, so four slots keep them apart.
@@ -547,7 +573,7 @@ void ScreenBuilder::Draw(const Slot& s, int32_t baselineRow) {
       if (e < 0) continue;
       const int32_t slot = e & 3;
       both[count++] = {rows.data() + static_cast<size_t>(slot) * w, inkLeft[slot], inkRight[slot],
-                       out_ + static_cast<size_t>(top + e) * viewWidth_ + s.x};
+                       inkGroups[slot], out_ + static_cast<size_t>(top + e) * viewWidth_ + s.x};
     }
     if (narrow) {
       SumRows<uint32_t>(cols, both, count, area);
@@ -561,6 +587,7 @@ void ScreenBuilder::Draw(const Slot& s, int32_t baselineRow) {
       std::fill(sums + inkLeft[slot], sums + inkRight[slot] + 1, 0u);
       inkLeft[slot] = w;
       inkRight[slot] = -1;
+      inkGroups[slot] = 0;
     }
   };
   auto flush = [&](int32_t e) {
@@ -578,12 +605,15 @@ void ScreenBuilder::Draw(const Slot& s, int32_t baselineRow) {
     pending = -1;
   };
   [[maybe_unused]] const bool wide = UseWideVectors();
+  constexpr int32_t kJoinedGap = 16;
   // The item's runs of a row, picked out of the runs in its box before they are added up
   // (other items' runs in the box come between them in no set pattern, and skipping each in
   // turn would be guessed wrong often). A row holds at most this many runs in the box's columns.
   const InkRun* const allRuns = ink.runs.data();
   const int32_t* const owner = ink.owner.data();
   const uint8_t* const marked = inItem_.data();
+  const uint64_t* const fromGroup = cols.fromGroup.data();
+  const uint64_t* const toGroup = cols.toGroup.data();
   std::vector<const InkRun*> own(static_cast<size_t>(boxX1 - boxX0) / 2 + 2);
   // The highest screen row that may still get ink (page rows come bottom first).
   int32_t open = firstRow[r.y1 - boxY0] + 1;
@@ -611,11 +641,18 @@ void ScreenBuilder::Draw(const Slot& s, int32_t baselineRow) {
     // Page columns of the item's first and last runs on this row (runs come left to right).
     const int32_t left = own[0]->x0 - r.x0;
     const int32_t right = own[owned - 1]->x1 - r.x0;
-    for (size_t k = 0; k < owned; ++k) {
+    uint64_t groups = 0;
+    for (size_t k = 0; k < owned;) {
       const InkRun* run = own[k];
+      // Runs that follow each other on the row with a short gap are added as one: the page
+      // has no ink between them.
+      int32_t x1 = run->x1;
+      for (++k; k < owned && own[k] == own[k - 1] + 1 && own[k]->x0 - x1 <= kJoinedGap; ++k)
+        x1 = own[k]->x1;
       const uint8_t* src = line + run->x0;
       const int32_t c0 = run->x0 - r.x0;
-      const int32_t n = run->x1 - run->x0 + 1;
+      const int32_t n = x1 - run->x0 + 1;
+      groups |= fromGroup[c0] & toGroup[c0 + n - 1];
 #if defined(QUILLET_WIDE_VECTORS)
       if (wide) {
         const size_t readable = lineReadable - run->x0;
@@ -640,10 +677,12 @@ void ScreenBuilder::Draw(const Slot& s, int32_t baselineRow) {
     if (weight0 != 0) {
       inkLeft[e0 & 3] = std::min(inkLeft[e0 & 3], left);
       inkRight[e0 & 3] = std::max(inkRight[e0 & 3], right);
+      inkGroups[e0 & 3] |= groups;
     }
     if (weight1 != 0) {
       inkLeft[(e0 + 1) & 3] = std::min(inkLeft[(e0 + 1) & 3], left);
       inkRight[(e0 + 1) & 3] = std::max(inkRight[(e0 + 1) & 3], right);
+      inkGroups[(e0 + 1) & 3] |= groups;
     }
   }
   for (; open >= 0 && open >= firstRow[r.y1 - std::min(boxY1, height_ - 1)]; --open) flush(open);
@@ -675,22 +714,24 @@ void ScreenBuilder::SumRows(ColumnShares& cols, const RowSums* rows, int32_t cou
       return cols.totals64.data();
     }
   }();
-  // Eight screen columns at a time where the processor can (the rest below).
-  int32_t start = from;
-#if defined(QUILLET_WIDE_VECTORS)
-  if constexpr (std::is_same_v<Sum, uint32_t>) {
-    if (!cols.share4.empty()) {
-      // A single row is summed as both rows; the second half is not used.
-      start = SumColumnsWide(cols.share4.data(), cols.firstColumn.data(), shown, dx0, rows[0].sums,
-                             rows[count - 1].sums, from, to, totals);
+  // Calls f(a, b) for the screen columns a .. b - 1 of every stretch of groups in `groups`,
+  // within lo .. hi - 1. Columns of other groups have no ink: their totals are 0, which leaves
+  // the screen as it is.
+  auto stretches = [&](uint64_t groups, int32_t lo, int32_t hi, auto f) {
+    while (groups != 0) {
+      const int32_t g0 = std::countr_zero(groups);
+      const int32_t g1 = g0 + std::countr_one(groups >> g0);
+      groups = g1 >= 64 ? 0 : groups & (~uint64_t{0} << g1);
+      const int32_t a = std::max(lo, dx0 + g0 * cols.group);
+      const int32_t b = std::min(hi, dx0 + g1 * cols.group);
+      if (a < b) f(a, b);
     }
-  }
-#endif
-  auto sum = [&]<int32_t kPer>() {
+  };
+  auto sum = [&]<int32_t kPer>(int32_t start, int32_t end) {
     const int32_t n = kPer > 0 ? kPer : per;
     const uint32_t* sa = rows[0].sums;
     if (count == 1) {
-      for (int32_t d = start; d < to; ++d) {
+      for (int32_t d = start; d < end; ++d) {
         const uint32_t* part = cols.share.data() + static_cast<size_t>(d - dx0) * n;
         const uint32_t* v = sa + cols.firstColumn[d - dx0];
         Sum total = 0;
@@ -701,7 +742,7 @@ void ScreenBuilder::SumRows(ColumnShares& cols, const RowSums* rows, int32_t cou
       return;
     }
     const uint32_t* sb = rows[1].sums;
-    for (int32_t d = start; d < to; ++d) {
+    for (int32_t d = start; d < end; ++d) {
       const uint32_t* part = cols.share.data() + static_cast<size_t>(d - dx0) * n;
       const int32_t first = cols.firstColumn[d - dx0];
       const uint32_t* va = sa + first;
@@ -717,23 +758,40 @@ void ScreenBuilder::SumRows(ColumnShares& cols, const RowSums* rows, int32_t cou
       totals[shown + d - dx0] = b;
     }
   };
-  switch (per) {
-    case 2:
-      sum.template operator()<2>();
-      break;
-    case 3:
-      sum.template operator()<3>();
-      break;
-    case 4:
-      sum.template operator()<4>();
-      break;
-    default:
-      sum.template operator()<0>();
-      break;
+  const uint64_t groups = count == 2 ? rows[0].groups | rows[1].groups : rows[0].groups;
+  stretches(groups, from, to, [&](int32_t a, int32_t b) {
+    // Eight screen columns at a time where the processor can (the rest below).
+    int32_t start = a;
+#if defined(QUILLET_WIDE_VECTORS)
+    if constexpr (std::is_same_v<Sum, uint32_t>) {
+      if (!cols.share4.empty()) {
+        // A single row is summed as both rows; the second half is not used.
+        start = SumColumnsWide(cols.share4.data(), cols.firstColumn.data(), shown, dx0,
+                               rows[0].sums, rows[count - 1].sums, a, b, totals);
+      }
+    }
+#endif
+    switch (per) {
+      case 2:
+        sum.template operator()<2>(start, b);
+        break;
+      case 3:
+        sum.template operator()<3>(start, b);
+        break;
+      case 4:
+        sum.template operator()<4>(start, b);
+        break;
+      default:
+        sum.template operator()<0>(start, b);
+        break;
+    }
+  });
+  for (int32_t i = 0; i < count; ++i) {
+    stretches(rows[i].groups, rowFrom[i], rowTo[i], [&](int32_t a, int32_t b) {
+      WriteLevels<Sum>(totals + static_cast<size_t>(i) * shown, dx0, a, b, perUnitF, perUnit,
+                       rows[i].o);
+    });
   }
-  for (int32_t i = 0; i < count; ++i)
-    WriteLevels<Sum>(totals + static_cast<size_t>(i) * shown, dx0, rowFrom[i], rowTo[i], perUnitF,
-                     perUnit, rows[i].o);
 }
 
 // Writes screen columns from .. to - 1 of a row (o[d]) from their totals (totals[d - dx0]).

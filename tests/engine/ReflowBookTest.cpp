@@ -399,20 +399,37 @@ TEST(ReflowBook, AnItemWiderThanTheViewIsScaledWholeByAreaAveraging) {
 // numbers and large, set by the width or by the height, on ink of every level; also pictures
 // of two parts with blank rows between them (screen rows without ink inside the picture) and
 // one as wide as the page at its top (its runs end where the next page row or the page ends);
-// with and without the processor's wide vectors.
+// frames whose rows have ink in a few bands of columns only, some a few columns apart, with
+// wide blank stretches between them; with and without the processor's wide vectors.
 TEST(ReflowBook, AShrunkItemShowsTheMeanOfThePageAreaUnderEachPixel) {
   struct Case {
     int32_t width;
     int32_t height;
-    int32_t gap = 0;    // blank rows across the middle
-    int32_t left = 20;  // page columns left of the picture; 0: it fills the page's width and
-                        // reaches its top edge (the picture's last byte ends the buffer)
+    int32_t gap = 0;       // blank rows across the middle
+    int32_t left = 20;     // page columns left of the picture; 0: it fills the page's width and
+                           // reaches its top edge (the picture's last byte ends the buffer)
+    int32_t period = 0;    // when set, a frame: between its top and bottom two rows, ink only in
+                           // columns x with x % period < 6 or 11 <= x % period < 14
+    int32_t view = kView;  // screen columns
   };
-  const Case cases[] = {{241, 40},  {600, 60},    {500, 23},     {1300, 90},    {120, 700},
-                        {997, 997}, {600, 61, 7}, {997, 997, 8}, {300, 120, 7}, {601, 50, 0, 0}};
+  const Case cases[] = {{241, 40},
+                        {600, 60},
+                        {500, 23},
+                        {1300, 90},
+                        {120, 700},
+                        {997, 997},
+                        {600, 61, 7},
+                        {997, 997, 8},
+                        {300, 120, 7},
+                        {601, 50, 0, 0},
+                        {350, 560, 0, 20, 90},
+                        {700, 80, 0, 20, 61},
+                        {2500, 60, 0, 20, 400},
+                        {1500, 300, 0, 20, 97, 1200}};
   for (const Case& k : cases) {
     SCOPED_TRACE(std::to_string(k.width) + " x " + std::to_string(k.height) + ", gap " +
-                 std::to_string(k.gap) + ", left " + std::to_string(k.left));
+                 std::to_string(k.gap) + ", left " + std::to_string(k.left) + ", period " +
+                 std::to_string(k.period) + ", view " + std::to_string(k.view));
     Canvas c(k.left == 0 ? k.width : std::max(k.width + 2 * k.left, 200), k.height + 120);
     const int32_t bottom = k.left == 0 ? c.height - k.height : 20;  // the picture's lowest row
     c.Line(20, k.left == 0 ? 40 : k.height + 70, {3, 3});
@@ -420,16 +437,20 @@ TEST(ReflowBook, AShrunkItemShowsTheMeanOfThePageAreaUnderEachPixel) {
     const int32_t gapFrom = (k.height - k.gap) / 2;
     for (int32_t y = 0; y < k.height; ++y) {
       if (y >= gapFrom && y < gapFrom + k.gap) continue;
-      for (int32_t x = 0; x < k.width; ++x)
+      const bool edge = y < 2 || y >= k.height - 2;
+      for (int32_t x = 0; x < k.width; ++x) {
+        const int32_t band = k.period > 0 ? x % k.period : 0;
+        if (!edge && band >= 6 && (band < 11 || band >= 14)) continue;
         c.ink[static_cast<size_t>(y + bottom) * c.width + x + k.left] =
             static_cast<uint8_t>(1 + (x * 37 + y * 11 + (x / 7) * (y / 5)) % 255);
+      }
     }
     Laid laid;
-    LayOut(c, laid);
+    LayOut(c, laid, false, k.view);
     // The plain path draws exactly what the 256-bit one does where the processor has it.
     AllowWideVectors(false);
     Laid plain;
-    LayOut(c, plain);
+    LayOut(c, plain, false, k.view);
     AllowWideVectors(true);
     EXPECT_TRUE(plain.screens == laid.screens) << "plain and vector paths differ";
     const PlacedItem* picture = nullptr;
@@ -454,7 +475,7 @@ TEST(ReflowBook, AShrunkItemShowsTheMeanOfThePageAreaUnderEachPixel) {
         }
         const int32_t expected = 255 - static_cast<int32_t>(std::lround(sum / (fx * fy)));
         const int32_t shown =
-            laid.screens[0][static_cast<size_t>(picture->y + dy) * kView + picture->x + dx];
+            laid.screens[0][static_cast<size_t>(picture->y + dy) * k.view + picture->x + dx];
         worst = std::max(worst, std::abs(shown - expected));
         if (shown != expected) ++off;
       }
@@ -466,19 +487,21 @@ TEST(ReflowBook, AShrunkItemShowsTheMeanOfThePageAreaUnderEachPixel) {
 }
 
 // A table wider than the view: its rules are one shrunk picture whose box holds the words of
-// its cells, items of their own whose ink lies between the rules' on the same rows. The picture
-// shows the rules alone, exactly as on the same page without the words.
+// its cells, items of their own whose ink lies between the rules' on the same rows (one cell
+// is a single letter wide, so a letter sits a few columns from the rules on either side). The
+// picture shows the rules alone, exactly as on the same page without the words.
 TEST(ReflowBook, AShrunkItemDrawsOnlyItsOwnInk) {
   auto table = [](bool words) {
     Canvas c(500, 300);
     for (int32_t y : {250, 220, 190, 160}) c.Fill(20, y, 420, y);
-    for (int32_t x : {20, 120, 300, 420}) c.Fill(x, 160, x, 250);
+    for (int32_t x : {20, 120, 300, 310, 420}) c.Fill(x, 160, x, 250);
     if (words) {
       for (int32_t row = 0; row < 3; ++row) {
         const int32_t baseline = 228 - 30 * row;
         c.words.push_back(c.Word(30, baseline, 4));
         c.words.push_back(c.Word(130, baseline, 6));
-        c.words.push_back(c.Word(310, baseline, 5));
+        c.words.push_back(c.Word(302, baseline, 1));
+        c.words.push_back(c.Word(322, baseline, 5));
       }
     }
     return c;
