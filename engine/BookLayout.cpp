@@ -256,12 +256,19 @@ class ScreenBuilder {
     std::vector<uint32_t> share4;      // the same padded to four (at most four shares)
     std::vector<uint32_t> totals32;    // of two screen rows, scratch, when sums fit 32 bits
     std::vector<uint64_t> totals64;    // the same when they do not
-    // Screen columns dx0 .. dx1 - 1 in groups of `group` (a multiple of 8, at most 64 groups):
-    // a screen row's sums mark the groups its ink reaches, and only those are summed. The
-    // groups that a run over page columns c0 .. c1 reaches are fromGroup[c0] & toGroup[c1].
-    int32_t group = 8;
-    std::vector<uint64_t> fromGroup;  // of each page column: its first group and those after
-    std::vector<uint64_t> toGroup;    // of each page column: its last group and those before
+    // The first and last screen column that each page column reaches.
+    std::vector<int32_t> firstScreen;
+    std::vector<int32_t> lastScreen;
+    // Screen columns dx0 .. dx1 - 1 in at most 64 groups of 8 << groupShift: a screen row's
+    // sums mark the groups its ink reaches (GroupsOf), and only those are summed.
+    int32_t groupShift = 3;
+
+    // The groups that ink over page columns c0 .. c1 reaches.
+    uint64_t GroupsOf(int32_t c0, int32_t c1) const {
+      const int32_t g0 = (firstScreen[c0] - dx0) >> groupShift;
+      const int32_t g1 = (lastScreen[c1] - dx0) >> groupShift;
+      return (~uint64_t{0} << g0) & (~uint64_t{0} >> (63 - g1));
+    }
   };
 
   // A complete screen row of a shrunk item: its sums per page column, the page columns its ink
@@ -480,36 +487,56 @@ void ScreenBuilder::Draw(const Slot& s, int32_t baselineRow) {
   const int32_t dx1 = std::min(s.width, viewWidth_ - s.x);
   if (dy0 >= dy1 || dx0 >= dx1 || boxY0 > boxY1) return;
   // For each row of the item (top first): the first screen row it reaches and how many of its
-  // s.height units lie there; the rest go to the next screen row.
+  // s.height units lie there; the rest go to the next screen row. Row j's first unit is
+  // j * s.height, in screen row (j * s.height) / h: stepped along rather than divided.
   const uint32_t rowUnits = static_cast<uint32_t>(s.height);
   std::vector<int32_t> firstRow(static_cast<size_t>(h));
   std::vector<uint32_t> inFirst(static_cast<size_t>(h));
-  for (int32_t j = 0; j < h; ++j) {
-    const int64_t from = int64_t{j} * rowUnits;  // the row's first unit
-    firstRow[j] = static_cast<int32_t>(from / h);
-    inFirst[j] =
-        static_cast<uint32_t>(std::min<int64_t>(int64_t{firstRow[j] + 1} * h - from, rowUnits));
+  {
+    int64_t from = 0;  // the row's first unit
+    int32_t row = 0;
+    int64_t rowEnd = h;  // units up to the end of screen row `row`
+    for (int32_t j = 0; j < h; ++j, from += rowUnits) {
+      for (; rowEnd <= from; rowEnd += h) ++row;
+      firstRow[j] = row;
+      inFirst[j] = static_cast<uint32_t>(std::min<int64_t>(rowEnd - from, rowUnits));
+    }
   }
   // Columns: screen column d covers units [d * w, (d + 1) * w) of the item's columns, each
-  // page column s.width units; its shares are padded to `per` with empty ones.
+  // page column s.width units; its shares are padded to `per` with empty ones. Its first page
+  // column (d * w) / units and last ((d + 1) * w - 1) / units are stepped along too.
   ColumnShares cols;
   cols.w = w;
   cols.units = s.width;
   cols.dx0 = dx0;
   cols.dx1 = dx1;
-  for (int32_t d = dx0; d < dx1; ++d) {
-    const int32_t c0 = static_cast<int32_t>(int64_t{d} * w / cols.units);
-    const int32_t c1 = static_cast<int32_t>((int64_t{d + 1} * w - 1) / cols.units);
-    cols.per = std::max(cols.per, c1 - c0 + 1);
-  }
-  const int32_t per = cols.per;
   const int32_t shown = dx1 - dx0;
   cols.firstColumn.resize(static_cast<size_t>(shown));
+  {
+    int64_t a = int64_t{dx0} * w;
+    int32_t c0 = static_cast<int32_t>(a / cols.units);
+    int64_t c0End = int64_t{c0 + 1} * cols.units;  // units up to the end of page column c0
+    int32_t c1 = c0;
+    int64_t c1End = c0End;
+    for (int32_t d = dx0; d < dx1; ++d, a += w) {
+      for (; c0End <= a; c0End += cols.units) ++c0;
+      for (; c1End < a + w; c1End += cols.units) ++c1;
+      cols.firstColumn[d - dx0] = c0;
+      cols.per = std::max(cols.per, c1 - c0 + 1);
+    }
+  }
+  const int32_t per = cols.per;
   cols.share.assign(static_cast<size_t>(shown) * per, 0);
+  // The screen columns each page column reaches, found with its shares. Page columns of no
+  // shown screen column are given them all.
+  cols.firstScreen.assign(static_cast<size_t>(w), dx0);
+  cols.lastScreen.assign(static_cast<size_t>(w), dx1 - 1);
+  while (64 << cols.groupShift < shown) ++cols.groupShift;
+  int32_t reached = -1;  // the last page column that has its first screen column
   for (int32_t d = dx0; d < dx1; ++d) {
     const int64_t a = int64_t{d} * w;
     const int64_t e = a + w;
-    const int32_t c0 = static_cast<int32_t>(a / cols.units);
+    const int32_t c0 = cols.firstColumn[d - dx0];
     // Padding reads columns after the last, so every share list starts early enough that
     // all of it lies inside the item.
     const int32_t start = std::min(c0, w - per);
@@ -518,23 +545,11 @@ void ScreenBuilder::Draw(const Slot& s, int32_t baselineRow) {
       const int64_t lo = std::max(a, int64_t{c} * cols.units);
       const int64_t hi = std::min(e, int64_t{c + 1} * cols.units);
       cols.share[static_cast<size_t>(d - dx0) * per + (c - start)] = static_cast<uint32_t>(hi - lo);
-    }
-  }
-  // Groups of screen columns: page column c's units [c * units, (c + 1) * units) reach screen
-  // columns c * units / w .. ((c + 1) * units - 1) / w.
-  cols.group = std::max(8, (shown + 63) / 64 + 7) & ~7;
-  {
-    const int32_t lastGroup = (shown - 1) / cols.group;
-    auto groupOf = [&](int64_t d) {
-      return static_cast<int32_t>(std::clamp<int64_t>(d - dx0, 0, shown - 1) / cols.group);
-    };
-    cols.fromGroup.resize(static_cast<size_t>(w));
-    cols.toGroup.resize(static_cast<size_t>(w));
-    for (int32_t c = 0; c < w; ++c) {
-      const int32_t g0 = groupOf(int64_t{c} * cols.units / w);
-      const int32_t g1 = std::min(lastGroup, groupOf((int64_t{c + 1} * cols.units - 1) / w));
-      cols.fromGroup[c] = ~uint64_t{0} << g0;
-      cols.toGroup[c] = ~uint64_t{0} >> (63 - g1);
+      if (c > reached) {
+        cols.firstScreen[c] = d;
+        reached = c;
+      }
+      cols.lastScreen[c] = d;
     }
   }
   // Every screen pixel's sum is over w * h units of area, at most 255 * w * h: in 31 bits
@@ -612,8 +627,6 @@ void ScreenBuilder::Draw(const Slot& s, int32_t baselineRow) {
   const InkRun* const allRuns = ink.runs.data();
   const int32_t* const owner = ink.owner.data();
   const uint8_t* const marked = inItem_.data();
-  const uint64_t* const fromGroup = cols.fromGroup.data();
-  const uint64_t* const toGroup = cols.toGroup.data();
   std::vector<const InkRun*> own(static_cast<size_t>(boxX1 - boxX0) / 2 + 2);
   // The highest screen row that may still get ink (page rows come bottom first).
   int32_t open = firstRow[r.y1 - boxY0] + 1;
@@ -652,7 +665,7 @@ void ScreenBuilder::Draw(const Slot& s, int32_t baselineRow) {
       const uint8_t* src = line + run->x0;
       const int32_t c0 = run->x0 - r.x0;
       const int32_t n = x1 - run->x0 + 1;
-      groups |= fromGroup[c0] & toGroup[c0 + n - 1];
+      groups |= cols.GroupsOf(c0, c0 + n - 1);
 #if defined(QUILLET_WIDE_VECTORS)
       if (wide) {
         const size_t readable = lineReadable - run->x0;
@@ -691,7 +704,6 @@ void ScreenBuilder::Draw(const Slot& s, int32_t baselineRow) {
 
 template <typename Sum>
 void ScreenBuilder::SumRows(ColumnShares& cols, const RowSums* rows, int32_t count, double area) {
-  const int32_t w = cols.w;
   const int32_t dx0 = cols.dx0;
   const int32_t per = cols.per;
   const int32_t shown = cols.dx1 - dx0;
@@ -701,9 +713,8 @@ void ScreenBuilder::SumRows(ColumnShares& cols, const RowSums* rows, int32_t cou
   int32_t rowFrom[2] = {0, 0};
   int32_t rowTo[2] = {0, 0};
   for (int32_t i = 0; i < count; ++i) {
-    rowFrom[i] = std::max(dx0, static_cast<int32_t>(int64_t{rows[i].inkLeft} * cols.units / w));
-    rowTo[i] = std::min(cols.dx1,
-                        static_cast<int32_t>(int64_t{rows[i].inkRight + 1} * cols.units / w) + 1);
+    rowFrom[i] = cols.firstScreen[rows[i].inkLeft];
+    rowTo[i] = cols.lastScreen[rows[i].inkRight] + 1;
   }
   const int32_t from = count == 2 ? std::min(rowFrom[0], rowFrom[1]) : rowFrom[0];
   const int32_t to = count == 2 ? std::max(rowTo[0], rowTo[1]) : rowTo[0];
@@ -722,8 +733,8 @@ void ScreenBuilder::SumRows(ColumnShares& cols, const RowSums* rows, int32_t cou
       const int32_t g0 = std::countr_zero(groups);
       const int32_t g1 = g0 + std::countr_one(groups >> g0);
       groups = g1 >= 64 ? 0 : groups & (~uint64_t{0} << g1);
-      const int32_t a = std::max(lo, dx0 + g0 * cols.group);
-      const int32_t b = std::min(hi, dx0 + g1 * cols.group);
+      const int32_t a = std::max(lo, dx0 + (g0 << cols.groupShift));
+      const int32_t b = std::min(hi, dx0 + (g1 << cols.groupShift));
       if (a < b) f(a, b);
     }
   };
@@ -785,13 +796,12 @@ void ScreenBuilder::SumRows(ColumnShares& cols, const RowSums* rows, int32_t cou
         sum.template operator()<0>(start, b);
         break;
     }
+    // A group of one row's stretch may have no ink in the other row: its totals there are 0.
+    for (int32_t i = 0; i < count; ++i) {
+      WriteLevels<Sum>(totals + static_cast<size_t>(i) * shown, dx0, std::max(a, rowFrom[i]),
+                       std::min(b, rowTo[i]), perUnitF, perUnit, rows[i].o);
+    }
   });
-  for (int32_t i = 0; i < count; ++i) {
-    stretches(rows[i].groups, rowFrom[i], rowTo[i], [&](int32_t a, int32_t b) {
-      WriteLevels<Sum>(totals + static_cast<size_t>(i) * shown, dx0, a, b, perUnitF, perUnit,
-                       rows[i].o);
-    });
-  }
 }
 
 // Writes screen columns from .. to - 1 of a row (o[d]) from their totals (totals[d - dx0]).

@@ -423,6 +423,7 @@ TEST(ReflowBook, AShrunkItemShowsTheMeanOfThePageAreaUnderEachPixel) {
                         {300, 120, 7},
                         {601, 50, 0, 0},
                         {350, 560, 0, 20, 90},
+                        {260, 100, 0, 20, 47},
                         {700, 80, 0, 20, 61},
                         {2500, 60, 0, 20, 400},
                         {1500, 300, 0, 20, 97, 1200}};
