@@ -73,6 +73,35 @@ void AddWeightedTwice(uint32_t* a, uint32_t* b, const uint8_t* src, int32_t n, u
   }
 }
 
+// dst[x] = min(dst[x], 255 - src[x]) for x < n: ink drawn at its own size. With `wholeBlocks`,
+// 16 bytes can be read from src and read and written at dst from every x < n on, so a last
+// piece shorter than 16 is done in one go, leaving the bytes past n as they are.
+void Darken(uint8_t* dst, const uint8_t* src, int32_t n, bool wholeBlocks) {
+  int32_t x = 0;
+#if defined(__SSE2__)
+  const __m128i ones = _mm_set1_epi8(-1);
+  for (; x + 16 <= n; x += 16) {
+    __m128i* d = reinterpret_cast<__m128i*>(dst + x);
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+    _mm_storeu_si128(d, _mm_min_epu8(_mm_loadu_si128(d), _mm_xor_si128(v, ones)));
+  }
+  if (x < n && wholeBlocks) {
+    // Bytes from n on are darkened by nothing (255).
+    const __m128i inRun =
+        _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(n - x)),
+                       _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+    __m128i* d = reinterpret_cast<__m128i*>(dst + x);
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+    _mm_storeu_si128(
+        d, _mm_min_epu8(_mm_loadu_si128(d), _mm_xor_si128(_mm_and_si128(v, inRun), ones)));
+    return;
+  }
+#else
+  static_cast<void>(wholeBlocks);
+#endif
+  for (; x < n; ++x) dst[x] = std::min<uint8_t>(dst[x], static_cast<uint8_t>(255 - src[x]));
+}
+
 bool wideVectorsAllowed = true;
 
 // Whether the 256-bit path below may run: the processor has it and it is not turned off.
@@ -460,6 +489,12 @@ void ScreenBuilder::Draw(const Slot& s, int32_t baselineRow) {
     const int32_t y0 = std::max(boxY0, r.y1 + top - viewHeight_ + 1);
     const int32_t y1 = std::min(boxY1, r.y1 + top);
     const int32_t shift = s.x - r.x0;
+    // Blocks of 16 bytes from a run's first column on stay inside both buffers, unless the
+    // item's last columns come within 16 of a buffer's end.
+    const int64_t lastColumn = std::min(boxX1, viewWidth_ - 1 - shift);
+    const bool wholeBlocks = int64_t{y1} * width_ + lastColumn + 16 <= int64_t{width_} * height_ &&
+                             int64_t{top + r.y1 - y0} * viewWidth_ + shift + lastColumn + 16 <=
+                                 int64_t{viewWidth_} * viewHeight_;
     ForEachRunIn(ink, boxX0, y0, boxX1, y1, [&](size_t i) {
       if (inItem_[ink.owner[i]] == 0) return;
       const InkRun& run = ink.runs[i];
@@ -467,10 +502,10 @@ void ScreenBuilder::Draw(const Slot& s, int32_t baselineRow) {
       // Columns of the run that land on the screen.
       const int32_t x0 = std::max<int32_t>(run.x0, -shift);
       const int32_t x1 = std::min<int32_t>(run.x1, viewWidth_ - 1 - shift);
-      const uint8_t* src = ink_ + static_cast<size_t>(run.y) * width_;
-      uint8_t* dst = out_ + static_cast<size_t>(row) * viewWidth_ + shift;
-      for (int32_t x = x0; x <= x1; ++x)
-        dst[x] = std::min<uint8_t>(dst[x], static_cast<uint8_t>(255 - src[x]));
+      const size_t from = static_cast<size_t>(run.y) * width_ + x0;
+      const size_t to = static_cast<size_t>(row) * viewWidth_ + shift + x0;
+      const int32_t n = x1 - x0 + 1;
+      Darken(out_ + to, ink_ + from, n, wholeBlocks);
     });
     return;
   }

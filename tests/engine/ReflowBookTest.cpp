@@ -586,6 +586,55 @@ TEST(ReflowBook, PagingFillsScreensAndPlacesEveryWordOnce) {
   EXPECT_EQ(laid.reflow.upMarker, starts.back());
 }
 
+// Words drawn at their own size show their ink and nothing else: screen rows of the lines
+// hold exactly the placed words' ink, also where the next word on the page lies only a few
+// columns past a word's last letter (its ink must not come along).
+TEST(ReflowBook, WordsAtTheirOwnSizeShowTheirInkAndNothingElse) {
+  Canvas c(400, 300);
+  const int32_t gaps[] = {2, 3, 4, 5, 7, 9, 12, 15};
+  for (int32_t line = 0; line < 8; ++line) {
+    int32_t x = 20;
+    for (int32_t k = 0; k < 5; ++k) {
+      const int32_t letters = 1 + (line + k) % 4;
+      c.words.push_back(c.Word(x, 270 - 30 * line, letters, (line * 5 + k) % 3, (k + 1) % 2));
+      x = c.words.back().xMax + 1 + gaps[(line + k) % 8];
+    }
+  }
+  Laid laid;
+  LayOut(c, laid);
+  const BookPage& book = *laid.reflow.book;
+  for (size_t s = 0; s < laid.screens.size(); ++s) {
+    std::vector<uint8_t> expected(static_cast<size_t>(kView) * kViewRows, 255);
+    int32_t top = kViewRows;
+    int32_t bottom = 0;
+    for (const PlacedItem& p : laid.placed[s]) {
+      ASSERT_FALSE(p.scaled);
+      top = std::min(top, p.y);
+      bottom = std::max(bottom, p.y + p.height);
+      const ReflowItem& item = laid.reflow.items[p.item];
+      const BookItem& b = book.items[p.item];
+      for (int32_t q = 0; q < b.pieceCount; ++q) {
+        const int32_t comp = book.pieces[b.firstPiece + q];
+        if (p.hyphenDropped && comp == b.hyphen) continue;
+        ForEachRunOf(book.ink, comp, [&](const InkRun& run) {
+          for (int32_t x = run.x0; x <= run.x1; ++x) {
+            const size_t at =
+                static_cast<size_t>(p.y + item.y1 - run.y) * kView + p.x + x - item.x0;
+            expected[at] = std::min<uint8_t>(expected[at],
+                                             255 - c.ink[static_cast<size_t>(run.y) * c.width + x]);
+          }
+        });
+      }
+    }
+    // Rows below the last line may hold the page's end mark.
+    int32_t differ = 0;
+    for (size_t at = static_cast<size_t>(top) * kView; at < static_cast<size_t>(bottom) * kView;
+         ++at)
+      differ += laid.screens[s][at] != expected[at];
+    EXPECT_EQ(differ, 0) << "screen " << s;
+  }
+}
+
 TEST(ReflowBook, MarkersOfTheOtherStyleStartThePageAtItsFirstItem) {
   Canvas c(600, 900);
   for (int32_t line = 0; line < 40; ++line) c.Line(20, 860 - line * 20, {5, 4, 6, 3, 5, 4, 6});
