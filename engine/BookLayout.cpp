@@ -566,7 +566,7 @@ void ScreenBuilder::Draw(const Slot& s, int32_t baselineRow) {
   // shown screen column are given them all.
   cols.firstScreen.assign(static_cast<size_t>(w), dx0);
   cols.lastScreen.assign(static_cast<size_t>(w), dx1 - 1);
-  while (64 << cols.groupShift < shown) ++cols.groupShift;
+  while ((int64_t{64} << cols.groupShift) < shown) ++cols.groupShift;
   int32_t reached = -1;  // the last page column that has its first screen column
   for (int32_t d = dx0; d < dx1; ++d) {
     const int64_t a = int64_t{d} * w;
@@ -768,8 +768,10 @@ void ScreenBuilder::SumRows(ColumnShares& cols, const RowSums* rows, int32_t cou
       const int32_t g0 = std::countr_zero(groups);
       const int32_t g1 = g0 + std::countr_one(groups >> g0);
       groups = g1 >= 64 ? 0 : groups & (~uint64_t{0} << g1);
-      const int32_t a = std::max(lo, dx0 + (g0 << cols.groupShift));
-      const int32_t b = std::min(hi, dx0 + (g1 << cols.groupShift));
+      const int32_t a =
+          static_cast<int32_t>(std::max<int64_t>(lo, dx0 + (int64_t{g0} << cols.groupShift)));
+      const int32_t b =
+          static_cast<int32_t>(std::min<int64_t>(hi, dx0 + (int64_t{g1} << cols.groupShift)));
       if (a < b) f(a, b);
     }
   };
