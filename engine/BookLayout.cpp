@@ -1,6 +1,7 @@
 #include "engine/BookLayout.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -70,6 +71,35 @@ void AddWeightedTwice(uint32_t* a, uint32_t* b, const uint8_t* src, int32_t n, u
     a[x] += weightA * src[x];
     b[x] += weightB * src[x];
   }
+}
+
+// dst[x] = min(dst[x], 255 - src[x]) for x < n: ink drawn at its own size. With `wholeBlocks`,
+// 16 bytes can be read from src and read and written at dst from every x < n on, so a last
+// piece shorter than 16 is done in one go, leaving the bytes past n as they are.
+void Darken(uint8_t* dst, const uint8_t* src, int32_t n, bool wholeBlocks) {
+  int32_t x = 0;
+#if defined(__SSE2__)
+  const __m128i ones = _mm_set1_epi8(-1);
+  for (; x + 16 <= n; x += 16) {
+    __m128i* d = reinterpret_cast<__m128i*>(dst + x);
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+    _mm_storeu_si128(d, _mm_min_epu8(_mm_loadu_si128(d), _mm_xor_si128(v, ones)));
+  }
+  if (x < n && wholeBlocks) {
+    // Bytes from n on are darkened by nothing (255).
+    const __m128i inRun =
+        _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(n - x)),
+                       _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+    __m128i* d = reinterpret_cast<__m128i*>(dst + x);
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+    _mm_storeu_si128(
+        d, _mm_min_epu8(_mm_loadu_si128(d), _mm_xor_si128(_mm_and_si128(v, inRun), ones)));
+    return;
+  }
+#else
+  static_cast<void>(wholeBlocks);
+#endif
+  for (; x < n; ++x) dst[x] = std::min<uint8_t>(dst[x], static_cast<uint8_t>(255 - src[x]));
 }
 
 bool wideVectorsAllowed = true;
@@ -255,14 +285,28 @@ class ScreenBuilder {
     std::vector<uint32_t> share4;      // the same padded to four (at most four shares)
     std::vector<uint32_t> totals32;    // of two screen rows, scratch, when sums fit 32 bits
     std::vector<uint64_t> totals64;    // the same when they do not
+    // The first and last screen column that each page column reaches.
+    std::vector<int32_t> firstScreen;
+    std::vector<int32_t> lastScreen;
+    // Screen columns dx0 .. dx1 - 1 in at most 64 groups of 8 << groupShift: a screen row's
+    // sums mark the groups its ink reaches (GroupsOf), and only those are summed.
+    int32_t groupShift = 3;
+
+    // The groups that ink over page columns c0 .. c1 reaches.
+    uint64_t GroupsOf(int32_t c0, int32_t c1) const {
+      const int32_t g0 = (firstScreen[c0] - dx0) >> groupShift;
+      const int32_t g1 = (lastScreen[c1] - dx0) >> groupShift;
+      return (~uint64_t{0} << g0) & (~uint64_t{0} >> (63 - g1));
+    }
   };
 
   // A complete screen row of a shrunk item: its sums per page column, the page columns its ink
-  // reaches, and where it is drawn.
+  // reaches, the groups of screen columns it reaches, and where it is drawn.
   struct RowSums {
     const uint32_t* sums;
     int32_t inkLeft;
     int32_t inkRight;
+    uint64_t groups;
     uint8_t* o;
   };
 
@@ -445,6 +489,12 @@ void ScreenBuilder::Draw(const Slot& s, int32_t baselineRow) {
     const int32_t y0 = std::max(boxY0, r.y1 + top - viewHeight_ + 1);
     const int32_t y1 = std::min(boxY1, r.y1 + top);
     const int32_t shift = s.x - r.x0;
+    // Blocks of 16 bytes from a run's first column on stay inside both buffers, unless the
+    // item's last columns come within 16 of a buffer's end.
+    const int64_t lastColumn = std::min(boxX1, viewWidth_ - 1 - shift);
+    const bool wholeBlocks = int64_t{y1} * width_ + lastColumn + 16 <= int64_t{width_} * height_ &&
+                             int64_t{top + r.y1 - y0} * viewWidth_ + shift + lastColumn + 16 <=
+                                 int64_t{viewWidth_} * viewHeight_;
     ForEachRunIn(ink, boxX0, y0, boxX1, y1, [&](size_t i) {
       if (inItem_[ink.owner[i]] == 0) return;
       const InkRun& run = ink.runs[i];
@@ -452,10 +502,10 @@ void ScreenBuilder::Draw(const Slot& s, int32_t baselineRow) {
       // Columns of the run that land on the screen.
       const int32_t x0 = std::max<int32_t>(run.x0, -shift);
       const int32_t x1 = std::min<int32_t>(run.x1, viewWidth_ - 1 - shift);
-      const uint8_t* src = ink_ + static_cast<size_t>(run.y) * width_;
-      uint8_t* dst = out_ + static_cast<size_t>(row) * viewWidth_ + shift;
-      for (int32_t x = x0; x <= x1; ++x)
-        dst[x] = std::min<uint8_t>(dst[x], static_cast<uint8_t>(255 - src[x]));
+      const size_t from = static_cast<size_t>(run.y) * width_ + x0;
+      const size_t to = static_cast<size_t>(row) * viewWidth_ + shift + x0;
+      const int32_t n = x1 - x0 + 1;
+      Darken(out_ + to, ink_ + from, n, wholeBlocks);
     });
     return;
   }
@@ -472,36 +522,56 @@ void ScreenBuilder::Draw(const Slot& s, int32_t baselineRow) {
   const int32_t dx1 = std::min(s.width, viewWidth_ - s.x);
   if (dy0 >= dy1 || dx0 >= dx1 || boxY0 > boxY1) return;
   // For each row of the item (top first): the first screen row it reaches and how many of its
-  // s.height units lie there; the rest go to the next screen row.
+  // s.height units lie there; the rest go to the next screen row. Row j's first unit is
+  // j * s.height, in screen row (j * s.height) / h: stepped along rather than divided.
   const uint32_t rowUnits = static_cast<uint32_t>(s.height);
   std::vector<int32_t> firstRow(static_cast<size_t>(h));
   std::vector<uint32_t> inFirst(static_cast<size_t>(h));
-  for (int32_t j = 0; j < h; ++j) {
-    const int64_t from = int64_t{j} * rowUnits;  // the row's first unit
-    firstRow[j] = static_cast<int32_t>(from / h);
-    inFirst[j] =
-        static_cast<uint32_t>(std::min<int64_t>(int64_t{firstRow[j] + 1} * h - from, rowUnits));
+  {
+    int64_t from = 0;  // the row's first unit
+    int32_t row = 0;
+    int64_t rowEnd = h;  // units up to the end of screen row `row`
+    for (int32_t j = 0; j < h; ++j, from += rowUnits) {
+      for (; rowEnd <= from; rowEnd += h) ++row;
+      firstRow[j] = row;
+      inFirst[j] = static_cast<uint32_t>(std::min<int64_t>(rowEnd - from, rowUnits));
+    }
   }
   // Columns: screen column d covers units [d * w, (d + 1) * w) of the item's columns, each
-  // page column s.width units; its shares are padded to `per` with empty ones.
+  // page column s.width units; its shares are padded to `per` with empty ones. Its first page
+  // column (d * w) / units and last ((d + 1) * w - 1) / units are stepped along too.
   ColumnShares cols;
   cols.w = w;
   cols.units = s.width;
   cols.dx0 = dx0;
   cols.dx1 = dx1;
-  for (int32_t d = dx0; d < dx1; ++d) {
-    const int32_t c0 = static_cast<int32_t>(int64_t{d} * w / cols.units);
-    const int32_t c1 = static_cast<int32_t>((int64_t{d + 1} * w - 1) / cols.units);
-    cols.per = std::max(cols.per, c1 - c0 + 1);
-  }
-  const int32_t per = cols.per;
   const int32_t shown = dx1 - dx0;
   cols.firstColumn.resize(static_cast<size_t>(shown));
+  {
+    int64_t a = int64_t{dx0} * w;
+    int32_t c0 = static_cast<int32_t>(a / cols.units);
+    int64_t c0End = int64_t{c0 + 1} * cols.units;  // units up to the end of page column c0
+    int32_t c1 = c0;
+    int64_t c1End = c0End;
+    for (int32_t d = dx0; d < dx1; ++d, a += w) {
+      for (; c0End <= a; c0End += cols.units) ++c0;
+      for (; c1End < a + w; c1End += cols.units) ++c1;
+      cols.firstColumn[d - dx0] = c0;
+      cols.per = std::max(cols.per, c1 - c0 + 1);
+    }
+  }
+  const int32_t per = cols.per;
   cols.share.assign(static_cast<size_t>(shown) * per, 0);
+  // The screen columns each page column reaches, found with its shares. Page columns of no
+  // shown screen column are given them all.
+  cols.firstScreen.assign(static_cast<size_t>(w), dx0);
+  cols.lastScreen.assign(static_cast<size_t>(w), dx1 - 1);
+  while ((int64_t{64} << cols.groupShift) < shown) ++cols.groupShift;
+  int32_t reached = -1;  // the last page column that has its first screen column
   for (int32_t d = dx0; d < dx1; ++d) {
     const int64_t a = int64_t{d} * w;
     const int64_t e = a + w;
-    const int32_t c0 = static_cast<int32_t>(a / cols.units);
+    const int32_t c0 = cols.firstColumn[d - dx0];
     // Padding reads columns after the last, so every share list starts early enough that
     // all of it lies inside the item.
     const int32_t start = std::min(c0, w - per);
@@ -510,6 +580,11 @@ void ScreenBuilder::Draw(const Slot& s, int32_t baselineRow) {
       const int64_t lo = std::max(a, int64_t{c} * cols.units);
       const int64_t hi = std::min(e, int64_t{c + 1} * cols.units);
       cols.share[static_cast<size_t>(d - dx0) * per + (c - start)] = static_cast<uint32_t>(hi - lo);
+      if (c > reached) {
+        cols.firstScreen[c] = d;
+        reached = c;
+      }
+      cols.lastScreen[c] = d;
     }
   }
   // Every screen pixel's sum is over w * h units of area, at most 255 * w * h: in 31 bits
@@ -536,6 +611,7 @@ void ScreenBuilder::Draw(const Slot& s, int32_t baselineRow) {
   std::vector<uint32_t> rows(static_cast<size_t>(4) * w + 4, 0);
   int32_t inkLeft[4] = {w, w, w, w};
   int32_t inkRight[4] = {-1, -1, -1, -1};
+  uint64_t inkGroups[4] = {0, 0, 0, 0};
   // Complete rows are written two at a time: one waits (`pending`) for the next. Rows come
   // complete from the top down, and when one waits the rows still summed are the two below
   // it, so four slots keep them apart.
@@ -547,7 +623,7 @@ void ScreenBuilder::Draw(const Slot& s, int32_t baselineRow) {
       if (e < 0) continue;
       const int32_t slot = e & 3;
       both[count++] = {rows.data() + static_cast<size_t>(slot) * w, inkLeft[slot], inkRight[slot],
-                       out_ + static_cast<size_t>(top + e) * viewWidth_ + s.x};
+                       inkGroups[slot], out_ + static_cast<size_t>(top + e) * viewWidth_ + s.x};
     }
     if (narrow) {
       SumRows<uint32_t>(cols, both, count, area);
@@ -561,6 +637,7 @@ void ScreenBuilder::Draw(const Slot& s, int32_t baselineRow) {
       std::fill(sums + inkLeft[slot], sums + inkRight[slot] + 1, 0u);
       inkLeft[slot] = w;
       inkRight[slot] = -1;
+      inkGroups[slot] = 0;
     }
   };
   auto flush = [&](int32_t e) {
@@ -578,16 +655,30 @@ void ScreenBuilder::Draw(const Slot& s, int32_t baselineRow) {
     pending = -1;
   };
   [[maybe_unused]] const bool wide = UseWideVectors();
+  constexpr int32_t kJoinedGap = 16;
+  // The item's runs of a row, picked out of the runs in its box before they are added up
+  // (other items' runs in the box come between them in no set pattern, and skipping each in
+  // turn would be guessed wrong often). A row holds at most this many runs in the box's columns.
+  const InkRun* const allRuns = ink.runs.data();
+  const int32_t* const owner = ink.owner.data();
+  const uint8_t* const marked = inItem_.data();
+  std::vector<const InkRun*> own(static_cast<size_t>(boxX1 - boxX0) / 2 + 2);
   // The highest screen row that may still get ink (page rows come bottom first).
   int32_t open = firstRow[r.y1 - boxY0] + 1;
   for (int32_t y = std::max(boxY0, 0); y <= std::min(boxY1, height_ - 1); ++y) {
     const int32_t j = r.y1 - y;
     const int32_t e0 = firstRow[j];
     for (; open > e0 + 1; --open) flush(open);
-    const InkRun* first = ink.runs.data() + ink.rowStart[y];
-    const InkRun* last = ink.runs.data() + ink.rowStart[y + 1];
-    const InkRun* run =
-        std::partition_point(first, last, [x = boxX0](const InkRun& a) { return a.x1 < x; });
+    const InkRun* first = allRuns + ink.rowStart[y];
+    const InkRun* last = allRuns + ink.rowStart[y + 1];
+    size_t owned = 0;
+    for (const InkRun* run =
+             std::partition_point(first, last, [x = boxX0](const InkRun& a) { return a.x1 < x; });
+         run != last && run->x0 <= boxX1; ++run) {
+      own[owned] = run;
+      owned += marked[owner[run - allRuns]];
+    }
+    if (owned == 0) continue;
     // The weights of the row in its two screen rows; zero where a screen row is not shown.
     const uint32_t weight0 = e0 >= dy0 && e0 < dy1 ? inFirst[j] : 0;
     const uint32_t weight1 = e0 + 1 >= dy0 && e0 + 1 < dy1 ? rowUnits - inFirst[j] : 0;
@@ -596,15 +687,20 @@ void ScreenBuilder::Draw(const Slot& s, int32_t baselineRow) {
     const uint8_t* const line = ink_ + static_cast<size_t>(y) * width_;
     const size_t lineReadable = static_cast<size_t>(height_ - y) * width_;  // bytes from line on
     // Page columns of the item's first and last runs on this row (runs come left to right).
-    int32_t left = -1;
-    int32_t right = -1;
-    for (; run != last && run->x0 <= boxX1; ++run) {
-      if (inItem_[ink.owner[run - ink.runs.data()]] == 0) continue;
+    const int32_t left = own[0]->x0 - r.x0;
+    const int32_t right = own[owned - 1]->x1 - r.x0;
+    uint64_t groups = 0;
+    for (size_t k = 0; k < owned;) {
+      const InkRun* run = own[k];
+      // Runs that follow each other on the row with a short gap are added as one: the page
+      // has no ink between them.
+      int32_t x1 = run->x1;
+      for (++k; k < owned && own[k] == own[k - 1] + 1 && own[k]->x0 - x1 <= kJoinedGap; ++k)
+        x1 = own[k]->x1;
       const uint8_t* src = line + run->x0;
       const int32_t c0 = run->x0 - r.x0;
-      const int32_t n = run->x1 - run->x0 + 1;
-      if (left < 0) left = c0;
-      right = c0 + n - 1;
+      const int32_t n = x1 - run->x0 + 1;
+      groups |= cols.GroupsOf(c0, c0 + n - 1);
 #if defined(QUILLET_WIDE_VECTORS)
       if (wide) {
         const size_t readable = lineReadable - run->x0;
@@ -626,14 +722,15 @@ void ScreenBuilder::Draw(const Slot& s, int32_t baselineRow) {
         AddWeighted(dst1 + c0, src, n, weight1);
       }
     }
-    if (left < 0) continue;
     if (weight0 != 0) {
       inkLeft[e0 & 3] = std::min(inkLeft[e0 & 3], left);
       inkRight[e0 & 3] = std::max(inkRight[e0 & 3], right);
+      inkGroups[e0 & 3] |= groups;
     }
     if (weight1 != 0) {
       inkLeft[(e0 + 1) & 3] = std::min(inkLeft[(e0 + 1) & 3], left);
       inkRight[(e0 + 1) & 3] = std::max(inkRight[(e0 + 1) & 3], right);
+      inkGroups[(e0 + 1) & 3] |= groups;
     }
   }
   for (; open >= 0 && open >= firstRow[r.y1 - std::min(boxY1, height_ - 1)]; --open) flush(open);
@@ -642,7 +739,6 @@ void ScreenBuilder::Draw(const Slot& s, int32_t baselineRow) {
 
 template <typename Sum>
 void ScreenBuilder::SumRows(ColumnShares& cols, const RowSums* rows, int32_t count, double area) {
-  const int32_t w = cols.w;
   const int32_t dx0 = cols.dx0;
   const int32_t per = cols.per;
   const int32_t shown = cols.dx1 - dx0;
@@ -652,9 +748,8 @@ void ScreenBuilder::SumRows(ColumnShares& cols, const RowSums* rows, int32_t cou
   int32_t rowFrom[2] = {0, 0};
   int32_t rowTo[2] = {0, 0};
   for (int32_t i = 0; i < count; ++i) {
-    rowFrom[i] = std::max(dx0, static_cast<int32_t>(int64_t{rows[i].inkLeft} * cols.units / w));
-    rowTo[i] = std::min(cols.dx1,
-                        static_cast<int32_t>(int64_t{rows[i].inkRight + 1} * cols.units / w) + 1);
+    rowFrom[i] = cols.firstScreen[rows[i].inkLeft];
+    rowTo[i] = cols.lastScreen[rows[i].inkRight] + 1;
   }
   const int32_t from = count == 2 ? std::min(rowFrom[0], rowFrom[1]) : rowFrom[0];
   const int32_t to = count == 2 ? std::max(rowTo[0], rowTo[1]) : rowTo[0];
@@ -665,22 +760,26 @@ void ScreenBuilder::SumRows(ColumnShares& cols, const RowSums* rows, int32_t cou
       return cols.totals64.data();
     }
   }();
-  // Eight screen columns at a time where the processor can (the rest below).
-  int32_t start = from;
-#if defined(QUILLET_WIDE_VECTORS)
-  if constexpr (std::is_same_v<Sum, uint32_t>) {
-    if (!cols.share4.empty()) {
-      // A single row is summed as both rows; the second half is not used.
-      start = SumColumnsWide(cols.share4.data(), cols.firstColumn.data(), shown, dx0, rows[0].sums,
-                             rows[count - 1].sums, from, to, totals);
+  // Calls f(a, b) for the screen columns a .. b - 1 of every stretch of groups in `groups`,
+  // within lo .. hi - 1. Columns of other groups have no ink: their totals are 0, which leaves
+  // the screen as it is.
+  auto stretches = [&](uint64_t groups, int32_t lo, int32_t hi, auto f) {
+    while (groups != 0) {
+      const int32_t g0 = std::countr_zero(groups);
+      const int32_t g1 = g0 + std::countr_one(groups >> g0);
+      groups = g1 >= 64 ? 0 : groups & (~uint64_t{0} << g1);
+      const int32_t a =
+          static_cast<int32_t>(std::max<int64_t>(lo, dx0 + (int64_t{g0} << cols.groupShift)));
+      const int32_t b =
+          static_cast<int32_t>(std::min<int64_t>(hi, dx0 + (int64_t{g1} << cols.groupShift)));
+      if (a < b) f(a, b);
     }
-  }
-#endif
-  auto sum = [&]<int32_t kPer>() {
+  };
+  auto sum = [&]<int32_t kPer>(int32_t start, int32_t end) {
     const int32_t n = kPer > 0 ? kPer : per;
     const uint32_t* sa = rows[0].sums;
     if (count == 1) {
-      for (int32_t d = start; d < to; ++d) {
+      for (int32_t d = start; d < end; ++d) {
         const uint32_t* part = cols.share.data() + static_cast<size_t>(d - dx0) * n;
         const uint32_t* v = sa + cols.firstColumn[d - dx0];
         Sum total = 0;
@@ -691,7 +790,7 @@ void ScreenBuilder::SumRows(ColumnShares& cols, const RowSums* rows, int32_t cou
       return;
     }
     const uint32_t* sb = rows[1].sums;
-    for (int32_t d = start; d < to; ++d) {
+    for (int32_t d = start; d < end; ++d) {
       const uint32_t* part = cols.share.data() + static_cast<size_t>(d - dx0) * n;
       const int32_t first = cols.firstColumn[d - dx0];
       const uint32_t* va = sa + first;
@@ -707,23 +806,39 @@ void ScreenBuilder::SumRows(ColumnShares& cols, const RowSums* rows, int32_t cou
       totals[shown + d - dx0] = b;
     }
   };
-  switch (per) {
-    case 2:
-      sum.template operator()<2>();
-      break;
-    case 3:
-      sum.template operator()<3>();
-      break;
-    case 4:
-      sum.template operator()<4>();
-      break;
-    default:
-      sum.template operator()<0>();
-      break;
-  }
-  for (int32_t i = 0; i < count; ++i)
-    WriteLevels<Sum>(totals + static_cast<size_t>(i) * shown, dx0, rowFrom[i], rowTo[i], perUnitF,
-                     perUnit, rows[i].o);
+  const uint64_t groups = count == 2 ? rows[0].groups | rows[1].groups : rows[0].groups;
+  stretches(groups, from, to, [&](int32_t a, int32_t b) {
+    // Eight screen columns at a time where the processor can (the rest below).
+    int32_t start = a;
+#if defined(QUILLET_WIDE_VECTORS)
+    if constexpr (std::is_same_v<Sum, uint32_t>) {
+      if (!cols.share4.empty()) {
+        // A single row is summed as both rows; the second half is not used.
+        start = SumColumnsWide(cols.share4.data(), cols.firstColumn.data(), shown, dx0,
+                               rows[0].sums, rows[count - 1].sums, a, b, totals);
+      }
+    }
+#endif
+    switch (per) {
+      case 2:
+        sum.template operator()<2>(start, b);
+        break;
+      case 3:
+        sum.template operator()<3>(start, b);
+        break;
+      case 4:
+        sum.template operator()<4>(start, b);
+        break;
+      default:
+        sum.template operator()<0>(start, b);
+        break;
+    }
+    // A group of one row's stretch may have no ink in the other row: its totals there are 0.
+    for (int32_t i = 0; i < count; ++i) {
+      WriteLevels<Sum>(totals + static_cast<size_t>(i) * shown, dx0, std::max(a, rowFrom[i]),
+                       std::min(b, rowTo[i]), perUnitF, perUnit, rows[i].o);
+    }
+  });
 }
 
 // Writes screen columns from .. to - 1 of a row (o[d]) from their totals (totals[d - dx0]).

@@ -410,7 +410,7 @@ bool SplitRules(InkComponents& ink, int32_t xHeight) {
         scanned += ink.rowStart[comp.yMax + 1] - ink.rowStart[comp.yMin];
       }
       if (scanned > ink.runs.size()) {
-        // Runs of the other components all go to one spare place past the end.
+        // Other components have the slot `spare` (one past the candidates).
         runStart.push_back(0);
         for (size_t c = 0; c < original; ++c) {
           if (!candidate(ink.components[c])) continue;
@@ -420,14 +420,20 @@ bool SplitRules(InkComponents& ink, int32_t xHeight) {
         slot.assign(original, spare);
         for (size_t c = 0, k = 0; c < original; ++c)
           if (candidate(ink.components[c])) slot[c] = static_cast<int32_t>(k++);
+        // The candidates' runs are picked out first with one count kept in a register (a count
+        // per candidate in memory makes every run wait for the one before; other runs are
+        // written where the next one goes, or one place past the end), then sorted out by
+        // candidate (there are at least two: one alone never has more runs in its rows).
         runAt.resize(static_cast<size_t>(runStart.back()) + 1);
-        std::vector<int32_t> fill(runStart.begin(), runStart.end());
         const int32_t* owner = ink.owner.data();
+        size_t picked = 0;
         for (size_t r = 0; r < ink.runs.size(); ++r) {
-          const int32_t k = slot[owner[r]];
-          runAt[fill[k]] = static_cast<int32_t>(r);
-          fill[k] += k != spare;
+          runAt[picked] = static_cast<int32_t>(r);
+          picked += slot[owner[r]] != spare;
         }
+        const std::vector<int32_t> mixed(runAt.begin(), runAt.begin() + runStart.back());
+        std::vector<int32_t> fill(runStart.begin(), runStart.end() - 1);
+        for (const int32_t r : mixed) runAt[fill[slot[owner[r]]]++] = r;
       }
     }
     for (size_t c = 0; c < original; ++c) {

@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/BookAnalysis.h"
@@ -398,20 +399,38 @@ TEST(ReflowBook, AnItemWiderThanTheViewIsScaledWholeByAreaAveraging) {
 // numbers and large, set by the width or by the height, on ink of every level; also pictures
 // of two parts with blank rows between them (screen rows without ink inside the picture) and
 // one as wide as the page at its top (its runs end where the next page row or the page ends);
-// with and without the processor's wide vectors.
+// frames whose rows have ink in a few bands of columns only, some a few columns apart, with
+// wide blank stretches between them; with and without the processor's wide vectors.
 TEST(ReflowBook, AShrunkItemShowsTheMeanOfThePageAreaUnderEachPixel) {
   struct Case {
     int32_t width;
     int32_t height;
-    int32_t gap = 0;    // blank rows across the middle
-    int32_t left = 20;  // page columns left of the picture; 0: it fills the page's width and
-                        // reaches its top edge (the picture's last byte ends the buffer)
+    int32_t gap = 0;       // blank rows across the middle
+    int32_t left = 20;     // page columns left of the picture; 0: it fills the page's width and
+                           // reaches its top edge (the picture's last byte ends the buffer)
+    int32_t period = 0;    // when set, a frame: between its top and bottom two rows, ink only in
+                           // columns x with x % period < 6 or 11 <= x % period < 14
+    int32_t view = kView;  // screen columns
   };
-  const Case cases[] = {{241, 40},  {600, 60},    {500, 23},     {1300, 90},    {120, 700},
-                        {997, 997}, {600, 61, 7}, {997, 997, 8}, {300, 120, 7}, {601, 50, 0, 0}};
+  const Case cases[] = {{241, 40},
+                        {600, 60},
+                        {500, 23},
+                        {1300, 90},
+                        {120, 700},
+                        {997, 997},
+                        {600, 61, 7},
+                        {997, 997, 8},
+                        {300, 120, 7},
+                        {601, 50, 0, 0},
+                        {350, 560, 0, 20, 90},
+                        {260, 100, 0, 20, 47},
+                        {700, 80, 0, 20, 61},
+                        {2500, 60, 0, 20, 400},
+                        {1500, 300, 0, 20, 97, 1200}};
   for (const Case& k : cases) {
     SCOPED_TRACE(std::to_string(k.width) + " x " + std::to_string(k.height) + ", gap " +
-                 std::to_string(k.gap) + ", left " + std::to_string(k.left));
+                 std::to_string(k.gap) + ", left " + std::to_string(k.left) + ", period " +
+                 std::to_string(k.period) + ", view " + std::to_string(k.view));
     Canvas c(k.left == 0 ? k.width : std::max(k.width + 2 * k.left, 200), k.height + 120);
     const int32_t bottom = k.left == 0 ? c.height - k.height : 20;  // the picture's lowest row
     c.Line(20, k.left == 0 ? 40 : k.height + 70, {3, 3});
@@ -419,16 +438,20 @@ TEST(ReflowBook, AShrunkItemShowsTheMeanOfThePageAreaUnderEachPixel) {
     const int32_t gapFrom = (k.height - k.gap) / 2;
     for (int32_t y = 0; y < k.height; ++y) {
       if (y >= gapFrom && y < gapFrom + k.gap) continue;
-      for (int32_t x = 0; x < k.width; ++x)
+      const bool edge = y < 2 || y >= k.height - 2;
+      for (int32_t x = 0; x < k.width; ++x) {
+        const int32_t band = k.period > 0 ? x % k.period : 0;
+        if (!edge && band >= 6 && (band < 11 || band >= 14)) continue;
         c.ink[static_cast<size_t>(y + bottom) * c.width + x + k.left] =
             static_cast<uint8_t>(1 + (x * 37 + y * 11 + (x / 7) * (y / 5)) % 255);
+      }
     }
     Laid laid;
-    LayOut(c, laid);
+    LayOut(c, laid, false, k.view);
     // The plain path draws exactly what the 256-bit one does where the processor has it.
     AllowWideVectors(false);
     Laid plain;
-    LayOut(c, plain);
+    LayOut(c, plain, false, k.view);
     AllowWideVectors(true);
     EXPECT_TRUE(plain.screens == laid.screens) << "plain and vector paths differ";
     const PlacedItem* picture = nullptr;
@@ -453,7 +476,7 @@ TEST(ReflowBook, AShrunkItemShowsTheMeanOfThePageAreaUnderEachPixel) {
         }
         const int32_t expected = 255 - static_cast<int32_t>(std::lround(sum / (fx * fy)));
         const int32_t shown =
-            laid.screens[0][static_cast<size_t>(picture->y + dy) * kView + picture->x + dx];
+            laid.screens[0][static_cast<size_t>(picture->y + dy) * k.view + picture->x + dx];
         worst = std::max(worst, std::abs(shown - expected));
         if (shown != expected) ++off;
       }
@@ -461,6 +484,61 @@ TEST(ReflowBook, AShrunkItemShowsTheMeanOfThePageAreaUnderEachPixel) {
     EXPECT_LE(worst, 1);
     // Off by one only where the mean lies within float error of a half: levels are rounded.
     EXPECT_LE(off * 50, picture->width * picture->height) << off << " pixels off";
+  }
+}
+
+// A table wider than the view: its rules are one shrunk picture whose box holds the words of
+// its cells, items of their own whose ink lies between the rules' on the same rows (one cell
+// is a single letter wide, so a letter sits a few columns from the rules on either side). The
+// picture shows the rules alone, exactly as on the same page without the words.
+TEST(ReflowBook, AShrunkItemDrawsOnlyItsOwnInk) {
+  auto table = [](bool words) {
+    Canvas c(500, 300);
+    for (int32_t y : {250, 220, 190, 160}) c.Fill(20, y, 420, y);
+    for (int32_t x : {20, 120, 300, 310, 420}) c.Fill(x, 160, x, 250);
+    if (words) {
+      for (int32_t row = 0; row < 3; ++row) {
+        const int32_t baseline = 228 - 30 * row;
+        c.words.push_back(c.Word(30, baseline, 4));
+        c.words.push_back(c.Word(130, baseline, 6));
+        c.words.push_back(c.Word(302, baseline, 1));
+        c.words.push_back(c.Word(322, baseline, 5));
+      }
+    }
+    return c;
+  };
+  const Canvas withWords = table(true);
+  const Canvas rulesOnly = table(false);
+  for (const bool wide : {true, false}) {
+    SCOPED_TRACE(wide ? "wide vectors allowed" : "plain path");
+    AllowWideVectors(wide);
+    Laid with;
+    LayOut(withWords, with);
+    Laid without;
+    LayOut(rulesOnly, without);
+    AllowWideVectors(true);
+    auto picture = [](const Laid& laid) -> const PlacedItem* {
+      for (const PlacedItem& p : laid.placed[0])
+        if (laid.reflow.items[p.item].kind == kReflowPicture) return &p;
+      return nullptr;
+    };
+    const PlacedItem* a = picture(with);
+    const PlacedItem* b = picture(without);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(a->scaled);
+    ASSERT_EQ(std::tie(a->x, a->y, a->width, a->height), std::tie(b->x, b->y, b->width, b->height));
+    int32_t differ = 0;
+    int32_t inked = 0;
+    for (int32_t y = a->y; y < a->y + a->height; ++y) {
+      for (int32_t x = a->x; x < a->x + a->width; ++x) {
+        const size_t at = static_cast<size_t>(y) * kView + x;
+        differ += with.screens[0][at] != without.screens[0][at];
+        inked += with.screens[0][at] < 255;
+      }
+    }
+    EXPECT_EQ(differ, 0) << "pixels of the picture that show other items' ink";
+    EXPECT_GT(inked, a->width) << "the rules are drawn";
   }
 }
 
@@ -506,6 +584,55 @@ TEST(ReflowBook, PagingFillsScreensAndPlacesEveryWordOnce) {
   laid.reflow.upMarker = laid.reflow.ItemCount();  // coming back from the next page
   FitPreviousBookScreen(laid.reflow, kView, kViewRows);
   EXPECT_EQ(laid.reflow.upMarker, starts.back());
+}
+
+// Words drawn at their own size show their ink and nothing else: screen rows of the lines
+// hold exactly the placed words' ink, also where the next word on the page lies only a few
+// columns past a word's last letter (its ink must not come along).
+TEST(ReflowBook, WordsAtTheirOwnSizeShowTheirInkAndNothingElse) {
+  Canvas c(400, 300);
+  const int32_t gaps[] = {2, 3, 4, 5, 7, 9, 12, 15};
+  for (int32_t line = 0; line < 8; ++line) {
+    int32_t x = 20;
+    for (int32_t k = 0; k < 5; ++k) {
+      const int32_t letters = 1 + (line + k) % 4;
+      c.words.push_back(c.Word(x, 270 - 30 * line, letters, (line * 5 + k) % 3, (k + 1) % 2));
+      x = c.words.back().xMax + 1 + gaps[(line + k) % 8];
+    }
+  }
+  Laid laid;
+  LayOut(c, laid);
+  const BookPage& book = *laid.reflow.book;
+  for (size_t s = 0; s < laid.screens.size(); ++s) {
+    std::vector<uint8_t> expected(static_cast<size_t>(kView) * kViewRows, 255);
+    int32_t top = kViewRows;
+    int32_t bottom = 0;
+    for (const PlacedItem& p : laid.placed[s]) {
+      ASSERT_FALSE(p.scaled);
+      top = std::min(top, p.y);
+      bottom = std::max(bottom, p.y + p.height);
+      const ReflowItem& item = laid.reflow.items[p.item];
+      const BookItem& b = book.items[p.item];
+      for (int32_t q = 0; q < b.pieceCount; ++q) {
+        const int32_t comp = book.pieces[b.firstPiece + q];
+        if (p.hyphenDropped && comp == b.hyphen) continue;
+        ForEachRunOf(book.ink, comp, [&](const InkRun& run) {
+          for (int32_t x = run.x0; x <= run.x1; ++x) {
+            const size_t at =
+                static_cast<size_t>(p.y + item.y1 - run.y) * kView + p.x + x - item.x0;
+            expected[at] = std::min<uint8_t>(expected[at],
+                                             255 - c.ink[static_cast<size_t>(run.y) * c.width + x]);
+          }
+        });
+      }
+    }
+    // Rows below the last line may hold the page's end mark.
+    int32_t differ = 0;
+    for (size_t at = static_cast<size_t>(top) * kView; at < static_cast<size_t>(bottom) * kView;
+         ++at)
+      differ += laid.screens[s][at] != expected[at];
+    EXPECT_EQ(differ, 0) << "screen " << s;
+  }
 }
 
 TEST(ReflowBook, MarkersOfTheOtherStyleStartThePageAtItsFirstItem) {

@@ -165,7 +165,8 @@ TEST(ReflowComponents, DrawnShapesMatchAFloodFill) {
 // Letters standing on an underline are cut off it: every run then belongs to exactly one
 // component, and each component's runs are found in its box and add up to its bounds and
 // pixels. Two underlines side by side share their rows (their runs are then gathered in one
-// pass over the page rather than looked up in their boxes).
+// pass over the page rather than looked up in their boxes); a blot in those rows, which is no
+// underline, must stay out of theirs.
 TEST(ReflowComponents, LettersCutOffAnUnderlineOwnTheirRuns) {
   // x-height 4; a rule is 40 wide (more than 8 x-heights), its runs longer than 3.
   const std::vector<const char*> group = {
@@ -177,27 +178,39 @@ TEST(ReflowComponents, LettersCutOffAnUnderlineOwnTheirRuns) {
   struct Case {
     const char* name;
     int32_t groups;
+    bool blot;  // a 2 x 2 blot right of the groups, on rows 1 and 2
   };
-  for (const Case& c : {Case{"one underline", 1}, Case{"two underlines in the same rows", 2}}) {
+  for (const Case& c :
+       {Case{"one underline", 1, false}, Case{"two underlines in the same rows", 2, false},
+        Case{"two underlines and a blot in their rows", 2, true}}) {
     SCOPED_TRACE(c.name);
     const int32_t height = static_cast<int32_t>(group.size());
     const int32_t groupWidth = static_cast<int32_t>(std::char_traits<char>::length(group[0]));
-    const int32_t width = c.groups * (groupWidth + 2);
+    const int32_t width = c.groups * (groupWidth + 2) + (c.blot ? 3 : 0);
     std::vector<uint8_t> ink(static_cast<size_t>(width) * height, 0);
     for (int32_t g = 0; g < c.groups; ++g)
       for (int32_t r = 0; r < height; ++r)
         for (int32_t x = 0; x < groupWidth; ++x)
           ink[static_cast<size_t>(height - 1 - r) * width + g * (groupWidth + 2) + x] =
               group[r][x] == '#' ? 255 : 0;
+    if (c.blot)
+      for (int32_t y = 1; y <= 2; ++y)
+        for (int32_t x = width - 2; x < width; ++x) ink[static_cast<size_t>(y) * width + x] = 255;
+    const size_t blots = c.blot ? 1 : 0;
     InkComponents found;
     ASSERT_TRUE(FindInkComponents(ink.data(), width, height, found));
-    ASSERT_EQ(found.components.size(), static_cast<size_t>(c.groups));
+    ASSERT_EQ(found.components.size(), c.groups + blots);
     ASSERT_TRUE(SplitRules(found, 4));
-    // Each rule keeps its number and its one row; the upright, the o and the x follow.
-    ASSERT_EQ(found.components.size(), static_cast<size_t>(4 * c.groups));
+    // Each rule keeps its number and its one row, the blot stays whole; the upright, the o and
+    // the x of each group follow.
+    ASSERT_EQ(found.components.size(), 4 * c.groups + blots);
     for (int32_t g = 0; g < c.groups; ++g) {
       EXPECT_EQ(found.components[g].Height(), 1);
       EXPECT_EQ(found.components[g].Width(), groupWidth);
+    }
+    if (c.blot) {
+      EXPECT_EQ(found.components[c.groups].pixels, 4);
+      EXPECT_EQ(found.components[c.groups].xMin, width - 2);
     }
     std::vector<int32_t> seen(found.runs.size(), 0);
     for (size_t n = 0; n < found.components.size(); ++n) {
