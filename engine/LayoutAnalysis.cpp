@@ -7,81 +7,62 @@
 #include <new>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quillet {
 
 namespace {
 
-// Four bytes per pending pixel keep the list small; FindInMap refuses maps wider or taller
-// than 32767 pixels (no DjVu page is larger), so the coordinates always fit.
-struct PixelPos {
-  uint16_t x;
-  uint16_t y;
+// One run of set pixels on a row of the map, and the run it is joined to: its own index
+// until it meets an earlier run of the same component.
+struct Run {
+  int32_t parent;
+  int16_t x0, x1;  // first and last column
+  int16_t y;
 };
 
-// The pending pixels of one flood fill. It grows by steps of 512, 4096, 32768, ... so a
-// large picture costs few reallocations while a speck stays cheap.
-class PendingList {
- public:
-  bool Init() {
-    capacity_ = 512;
-    step_ = 512;
-    size_ = 0;
-    entries_.reset(new (std::nothrow) PixelPos[capacity_]);
-    return entries_ != nullptr;
+// Sets bit x % 64 of bits[x / 64] for every nonzero byte x of `row` (`width` bytes); bits
+// past the row stay clear.
+void RowBits(const uint8_t* row, size_t width, uint64_t* bits) {
+  size_t x = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; x + 16 <= width; x += 16) {
+    if ((x & 63) == 0) bits[x / 64] = 0;
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+    const uint64_t set =
+        ~static_cast<uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero))) & 0xffff;
+    bits[x / 64] |= set << (x & 63);
   }
-
-  // Makes room for `extra` more entries, growing by the next step when they would not fit.
-  bool Reserve(size_t extra) {
-    if (size_ + extra <= capacity_) return true;
-    step_ *= 8;
-    const size_t grown = capacity_ + step_;
-    std::unique_ptr<PixelPos[]> bigger(new (std::nothrow) PixelPos[grown]);
-    if (!bigger) return false;
-    std::memcpy(bigger.get(), entries_.get(), size_ * sizeof(PixelPos));
-    entries_ = std::move(bigger);
-    capacity_ = grown;
-    return true;
+#endif
+  for (; x < width; ++x) {
+    if ((x & 63) == 0) bits[x / 64] = 0;
+    bits[x / 64] |= static_cast<uint64_t>(row[x] != 0) << (x & 63);
   }
+}
 
-  bool Append(PixelPos p) {
-    if (!Reserve(1)) return false;
-    entries_[size_++] = p;
-    return true;
+// The first run of `i`'s component (halving the path on the way).
+int32_t Root(std::vector<Run>& runs, int32_t i) {
+  while (runs[static_cast<size_t>(i)].parent != i) {
+    Run& r = runs[static_cast<size_t>(i)];
+    r.parent = runs[static_cast<size_t>(r.parent)].parent;
+    i = r.parent;
   }
+  return i;
+}
 
-  // Writes p into the slot after the last entry and keeps it only when `keep`: the flood
-  // fill's neighbour tests then cost no branch. Needs room made by Reserve.
-  void AppendIf(PixelPos p, bool keep) {
-    entries_[size_] = p;
-    size_ += keep ? 1 : 0;
+// Joins the components of runs a and b under the earlier of their first runs.
+void Join(std::vector<Run>& runs, int32_t a, int32_t b) {
+  a = Root(runs, a);
+  b = Root(runs, b);
+  if (a < b) {
+    runs[static_cast<size_t>(b)].parent = a;
+  } else if (b < a) {
+    runs[static_cast<size_t>(a)].parent = b;
   }
-
-  bool Empty() const { return size_ == 0; }
-
-  // Takes the entry after the one taken last and moves the last entry into its place.
-  PixelPos Take() {
-    // The entry after the last one taken, wrapping round. The list shrank by at most one
-    // since then, so the position is at most one past its end: no division needed.
-    position_ += 1;
-    while (position_ >= size_) position_ -= size_;
-    PixelPos p = entries_[position_];
-    entries_[position_] = entries_[size_ - 1];
-    --size_;
-    return p;
-  }
-
-  void Restart() {
-    size_ = 0;
-    position_ = 0;
-  }
-
- private:
-  std::unique_ptr<PixelPos[]> entries_;
-  size_t capacity_ = 0;
-  size_t step_ = 0;
-  size_t size_ = 0;
-  size_t position_ = 0;
-};
+}
 
 bool Inside(const Component& inner, const Component& outer) {
   return outer.xMin <= inner.xMin && inner.xMax <= outer.xMax && outer.yMin <= inner.yMin &&
@@ -110,10 +91,9 @@ bool LayoutAnalysis::FindInMap(uint8_t* map) {
   if (width > INT16_MAX || height > INT16_MAX) return false;
   const size_t w = static_cast<size_t>(width);
   const size_t size = w * static_cast<size_t>(height);
-  PendingList pending;
-  if (!pending.Init()) return false;
 
-  // A cleared frame keeps every set pixel's four neighbours inside the map.
+  // A cleared frame ends every run inside the map and keeps the outermost rows and columns
+  // out of every component.
   std::memset(map, 0, w);
   std::memset(map + size - w, 0, w);
   for (int32_t y = 0; y < height; ++y) {
@@ -121,74 +101,76 @@ bool LayoutAnalysis::FindInMap(uint8_t* map) {
     map[y * w + w - 1] = 0;
   }
 
+  // Four-connected components from the runs of set pixels: a run joins every run of the row
+  // below that shares a column with it. Each component's first run in row order (bottom row
+  // first, left to right) is its root, so components come out in the order a row-by-row scan
+  // meets them.
+  std::vector<Run> runs;
   std::vector<Component> found;
-  for (int32_t y = 1; y < height - 1; ++y) {
-    uint8_t* row = map + y * w;
-    int32_t x = 1;
-    while (x < width - 1) {
-      // Most of a text page's residual is empty: step over it eight bytes at a time.
-      if (x + 8 <= width - 1) {
-        uint64_t chunk;
-        std::memcpy(&chunk, row + x, sizeof chunk);
-        if (chunk == 0) {
-          x += 8;
-          continue;
+  try {
+    const size_t words = (w + 63) / 64;
+    std::vector<uint64_t> bits(words);
+    size_t below = 0, belowEnd = 0;  // the runs of the row below
+    for (int32_t y = 1; y < height - 1; ++y) {
+      RowBits(map + static_cast<size_t>(y) * w, w, bits.data());
+      const size_t rowStart = runs.size();
+      size_t j = below;
+      size_t k = 0;
+      uint64_t word = bits[0];
+      for (;;) {
+        while (word == 0 && ++k < words) word = bits[k];
+        if (word == 0) break;
+        // A run starts at the lowest set bit and ends before the next clear one; the cleared
+        // frame ends it inside the row.
+        const int32_t x0 = static_cast<int32_t>(k * 64 + __builtin_ctzll(word));
+        uint64_t clear = ~word & (~uint64_t{0} << __builtin_ctzll(word));
+        while (clear == 0) {
+          word = bits[++k];
+          clear = ~word;
+        }
+        const int bit = __builtin_ctzll(clear);
+        const int32_t x1 = static_cast<int32_t>(k * 64 + bit) - 1;
+        word &= ~((uint64_t{1} << bit) - 1);
+        const int32_t index = static_cast<int32_t>(runs.size());
+        runs.push_back(
+            {index, static_cast<int16_t>(x0), static_cast<int16_t>(x1), static_cast<int16_t>(y)});
+        while (j < belowEnd && runs[j].x1 < x0) ++j;
+        for (size_t n = j; n < belowEnd && runs[n].x0 <= x1; ++n) {
+          Join(runs, index, static_cast<int32_t>(n));
         }
       }
-      if (row[x] == 0) {
-        ++x;
+      below = rowStart;
+      belowEnd = runs.size();
+    }
+
+    // Boxes, in the order of the roots.
+    std::vector<int32_t> slot(runs.size(), -1);
+    for (size_t i = 0; i < runs.size(); ++i) {
+      const Run& r = runs[i];
+      const int32_t root = Root(runs, static_cast<int32_t>(i));
+      if (root == static_cast<int32_t>(i)) {
+        slot[i] = static_cast<int32_t>(found.size());
+        Component c;
+        c.xMin = r.x0;
+        c.xMax = r.x1;
+        c.yMin = r.y;
+        c.yMax = r.y;
+        found.push_back(c);
         continue;
       }
-      row[x] = 0;
-      int32_t xMin = x, xMax = x, yMin = y, yMax = y;
-      pending.Restart();
-      pending.Append({static_cast<uint16_t>(x), static_cast<uint16_t>(y)});
-      while (!pending.Empty()) {
-        const PixelPos p = pending.Take();
-        if (!pending.Reserve(4)) {
-          components.clear();
-          return false;
-        }
-        const int32_t px = p.x, py = p.y;
-        xMin = std::min(xMin, px);
-        xMax = std::max(xMax, px);
-        yMin = std::min(yMin, py);
-        yMax = std::max(yMax, py);
-        // Left, up, right, down. Every neighbour is cleared and written to the list; only the
-        // ones that were set are kept, so the fill runs without unpredictable branches.
-        uint8_t* at = map + static_cast<size_t>(py) * w + px;
-        const bool left = at[-1] != 0;
-        const bool up = at[w] != 0;
-        const bool right = at[1] != 0;
-        const bool down = at[-static_cast<ptrdiff_t>(w)] != 0;
-        at[-1] = 0;
-        at[w] = 0;
-        at[1] = 0;
-        at[-static_cast<ptrdiff_t>(w)] = 0;
-        pending.AppendIf({static_cast<uint16_t>(px - 1), p.y}, left);
-        pending.AppendIf({p.x, static_cast<uint16_t>(py + 1)}, up);
-        pending.AppendIf({static_cast<uint16_t>(px + 1), p.y}, right);
-        pending.AppendIf({p.x, static_cast<uint16_t>(py - 1)}, down);
-      }
-      ++x;
-      Component c;
-      c.xMin = static_cast<int16_t>(xMin);
-      c.yMin = static_cast<int16_t>(yMin);
-      c.xMax = static_cast<int16_t>(xMax);
-      c.yMax = static_cast<int16_t>(yMax);
-      c.width = static_cast<int16_t>(xMax - xMin + 1);
-      c.height = static_cast<int16_t>(yMax - yMin + 1);
-      if (c.width <= 1 && c.height <= 1) continue;
-      try {
-        found.push_back(c);
-      } catch (const std::bad_alloc&) {
-        components.clear();
-        return false;
-      }
+      Component& c = found[static_cast<size_t>(slot[static_cast<size_t>(root)])];
+      c.xMin = std::min(c.xMin, r.x0);
+      c.xMax = std::max(c.xMax, r.x1);
+      c.yMax = std::max(c.yMax, r.y);
     }
-  }
-
-  try {
+    size_t kept = 0;
+    for (Component& c : found) {
+      c.width = static_cast<int16_t>(c.xMax - c.xMin + 1);
+      c.height = static_cast<int16_t>(c.yMax - c.yMin + 1);
+      if (c.width <= 1 && c.height <= 1) continue;  // a single pixel
+      found[kept++] = c;
+    }
+    found.resize(kept);
     RemoveNestedComponents(found);
   } catch (const std::bad_alloc&) {
     components.clear();

@@ -22,21 +22,21 @@ class LayoutAnalysis {
 
   int32_t ComponentCount() const { return static_cast<int32_t>(components.size()); }
 
-  // Replaces `components` with the components of `data`: flood fill of the pixels above
-  // `threshold` (the outermost rows and columns never count), single pixels dropped,
+  // Replaces `components` with the components of `data`: the four-connected areas of the
+  // pixels above `threshold` (the outermost rows and columns never count), single pixels dropped,
   // components nested in another within a 10-row window removed, then ordered by bands.
   // Returns false, with `components` empty, when a work buffer cannot be allocated;
   // nothing is written outside the buffers it owns.
   bool FindComponents();
 
   // FindComponents for a residual whose bytes are all either 0 or above `threshold`: the
-  // residual itself (`data`, which must then be `residual`) serves as the set/clear map and is
-  // cleared on the way, which saves a buffer and a pass. Same results and failures.
+  // residual itself (`data`, which must then be `residual`) serves as the map, its outermost
+  // rows and columns cleared, which saves a buffer and a pass. Same results and failures.
   bool FindComponentsInPlace(uint8_t* residual);
 
  private:
-  // The flood fill and the steps after it, on a map where nonzero bytes are set; the map is
-  // cleared on the way.
+  // The components and the steps after them, on a map where nonzero bytes are set; the map's
+  // outermost rows and columns are cleared.
   bool FindInMap(uint8_t* map);
 };
 

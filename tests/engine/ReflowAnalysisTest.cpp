@@ -2,7 +2,9 @@
 // picture blocks between the words.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -123,6 +125,92 @@ TEST(ReflowAnalysis, FloodFillFollowsWindingShapesAndLargeAreas) {
   EXPECT_EQ(snake.yMin, 20);
   EXPECT_EQ(snake.xMax, 120);
   EXPECT_EQ(snake.yMax, 120);
+}
+
+// Components against a plain labelling (pixel by pixel, breadth first, seeds in row order)
+// on maps that wind: random ink at densities on both sides of where it starts to join up
+// across the map, a comb whose teeth meet only at one end, and a spiral.
+TEST(ReflowAnalysis, ComponentsMatchAPlainLabelling) {
+  const auto reference = [](const std::vector<uint8_t>& ink, int32_t w, int32_t h) {
+    std::vector<uint8_t> set(ink.size());
+    for (size_t i = 0; i < ink.size(); ++i) set[i] = ink[i] > 128 ? 1 : 0;
+    std::vector<Component> found;
+    for (int32_t y = 1; y < h - 1; ++y) {
+      for (int32_t x = 1; x < w - 1; ++x) {
+        if (!set[static_cast<size_t>(y) * w + x]) continue;
+        Component c{};
+        int32_t x0 = x, x1 = x, y0 = y, y1 = y;
+        std::vector<std::pair<int32_t, int32_t>> queue{{x, y}};
+        set[static_cast<size_t>(y) * w + x] = 0;
+        for (size_t i = 0; i < queue.size(); ++i) {
+          const auto [px, py] = queue[i];
+          x0 = std::min(x0, px), x1 = std::max(x1, px), y0 = std::min(y0, py),
+          y1 = std::max(y1, py);
+          const std::pair<int32_t, int32_t> next[] = {
+              {px - 1, py}, {px + 1, py}, {px, py - 1}, {px, py + 1}};
+          for (const auto& [nx, ny] : next) {
+            if (nx < 1 || ny < 1 || nx > w - 2 || ny > h - 2) continue;
+            uint8_t& n = set[static_cast<size_t>(ny) * w + nx];
+            if (n) queue.push_back({nx, ny}), n = 0;
+          }
+        }
+        c.xMin = static_cast<int16_t>(x0), c.xMax = static_cast<int16_t>(x1);
+        c.yMin = static_cast<int16_t>(y0), c.yMax = static_cast<int16_t>(y1);
+        c.width = static_cast<int16_t>(x1 - x0 + 1), c.height = static_cast<int16_t>(y1 - y0 + 1);
+        if (c.width > 1 || c.height > 1) found.push_back(c);
+      }
+    }
+    RemoveNestedComponents(found);
+    OrderComponentBands(found);
+    std::vector<std::string> out;
+    for (const Component& c : found) {
+      out.push_back(std::to_string(c.xMin) + "," + std::to_string(c.yMin) + "," +
+                    std::to_string(c.xMax) + "," + std::to_string(c.yMax));
+    }
+    return out;
+  };
+  struct Case {
+    std::string name;
+    InkPage page;
+  };
+  std::vector<Case> cases;
+  std::mt19937 random(7);
+  for (const int percent : {10, 35, 55, 62, 75}) {
+    InkPage page(97, 61);
+    std::uniform_int_distribution<int> roll(0, 99);
+    for (uint8_t& v : page.ink) v = roll(random) < percent ? 255 : 0;
+    cases.push_back({"random " + std::to_string(percent) + " %", page});
+  }
+  InkPage comb(120, 90);
+  comb.Fill(5, 5, 114, 6);
+  for (int32_t x = 5; x < 115; x += 4) comb.Fill(x, 5, x + 1, 84);
+  cases.push_back({"comb", comb});
+  InkPage spiral(101, 101);
+  for (int32_t i = 0; 4 * i + 6 < 50; ++i) {
+    const int32_t lo = 2 + 4 * i, hi = 98 - 4 * i;
+    spiral.Fill(lo, lo, hi, lo + 1);
+    spiral.Fill(hi - 1, lo, hi, hi);
+    spiral.Fill(lo + 4, hi - 1, hi, hi);
+    spiral.Fill(lo + 4, lo + 4, lo + 5, hi);
+  }
+  cases.push_back({"spiral", spiral});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LayoutAnalysis analysis;
+    analysis.data = c.page.ink.data();
+    analysis.width = c.page.width;
+    analysis.height = c.page.height;
+    analysis.threshold = 128;
+    ASSERT_TRUE(analysis.FindComponents());
+    std::vector<std::string> got;
+    for (const Component& k : analysis.components) {
+      got.push_back(std::to_string(k.xMin) + "," + std::to_string(k.yMin) + "," +
+                    std::to_string(k.xMax) + "," + std::to_string(k.yMax));
+      EXPECT_EQ(k.width, k.xMax - k.xMin + 1);
+      EXPECT_EQ(k.height, k.yMax - k.yMin + 1);
+    }
+    EXPECT_EQ(got, reference(c.page.ink, c.page.width, c.page.height));
+  }
 }
 
 TEST(ReflowAnalysis, WordsThatCoverAllInkLeaveNoPictureBlocks) {
