@@ -90,13 +90,10 @@ bool LayoutAnalysis::FindComponentsInPlace(uint8_t* residual) {
 bool LayoutAnalysis::FindInMap(uint8_t* map) {
   if (width > INT16_MAX || height > INT16_MAX) return false;
   const size_t w = static_cast<size_t>(width);
-  const size_t size = w * static_cast<size_t>(height);
 
-  // A cleared frame ends every run inside the map and keeps the outermost rows and columns
-  // out of every component.
-  std::memset(map, 0, w);
-  std::memset(map + size - w, 0, w);
-  for (int32_t y = 0; y < height; ++y) {
+  // Only the inner rows are scanned; their cleared first and last columns end every run
+  // inside the row and keep the outermost columns out of every component.
+  for (int32_t y = 1; y < height - 1; ++y) {
     map[y * w] = 0;
     map[y * w + w - 1] = 0;
   }

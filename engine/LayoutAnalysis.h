@@ -30,13 +30,13 @@ class LayoutAnalysis {
   bool FindComponents();
 
   // FindComponents for a residual whose bytes are all either 0 or above `threshold`: the
-  // residual itself (`data`, which must then be `residual`) serves as the map, its outermost
-  // rows and columns cleared, which saves a buffer and a pass. Same results and failures.
+  // residual itself (`data`, which must then be `residual`) serves as the map, the outermost
+  // columns of its inner rows cleared, which saves a buffer and a pass. Same results and failures.
   bool FindComponentsInPlace(uint8_t* residual);
 
  private:
-  // The components and the steps after them, on a map where nonzero bytes are set; the map's
-  // outermost rows and columns are cleared.
+  // The components and the steps after them, on a map where nonzero bytes are set; the first
+  // and last columns of its inner rows are cleared.
   bool FindInMap(uint8_t* map);
 };
 
