@@ -441,6 +441,8 @@ class WorkerServer {
     if (null > STDERR_FILENO && null != 3 && null != 4) close(null);
   }
   signal(SIGPIPE, SIG_IGN);
+  // Named apart from the engine in process lists.
+  prctl(PR_SET_NAME, "quillet-decode");
   // Page buffers come and go with every call: kept in the heap instead of being mapped and
   // unmapped each time, their pages are not faulted in afresh for every page.
   mallopt(M_MMAP_THRESHOLD, 64 << 20);

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/Document.h"
 #include "engine/PageImage.h"
@@ -101,49 +103,77 @@ double ProcessorSeconds(int worker) {
 }
 
 // A page rendered again with the document open (decoded pages stay with the library, the
-// cache is emptied first): what the reader pays per page once a book is open. Pages 1 to 6
-// of the document, in turn; processor time of this process and the worker.
-void Render(benchmark::State& state, DecodeMode mode, bool colour) {
-  const std::string path = BenchDocument();
-  Document doc(mode);
-  if (path.empty() || !doc.Open("file://" + path)) {
-    state.SkipWithError("no document: set QUILLET_CORPUS or QUILLET_BENCH_DOCUMENT");
-    return;
+// cache is emptied first): what the reader pays per page once a book is open. The same page
+// is rendered through the worker and in process, one after the other and in alternating
+// order, so that a change in the machine's load falls on both alike. The pages are those of
+// the command-line comparison: pages 1 to 6 of the document and, when the corpus is there,
+// page 1 of problem_page.djvu, in turn. Processor time of this process and, for the worker,
+// of the worker too. Counters: worker_ms and in_process_ms per page, and their ratio.
+void RenderSideBySide(benchmark::State& state, bool colour) {
+  struct Pair {
+    std::unique_ptr<Document> worker, inProcess;
+    int32_t pages = 0;
+  };
+  std::vector<std::string> paths{BenchDocument()};
+  if (const char* corpus = std::getenv("QUILLET_CORPUS")) {
+    paths.push_back(std::string(corpus) + "/problem_page.djvu");
   }
-  const int32_t pages = std::min<int32_t>(doc.PageCount(), 6);
-  int32_t page = 0;
-  for (auto _ : state) {
+  std::vector<Pair> docs;
+  std::vector<std::pair<size_t, int32_t>> cases;  // document, page
+  for (const std::string& path : paths) {
+    Pair pair{std::make_unique<Document>(DecodeMode::Worker),
+              std::make_unique<Document>(DecodeMode::InProcess)};
+    if (path.empty() || !pair.worker->Open("file://" + path) ||
+        !pair.inProcess->Open("file://" + path)) {
+      state.SkipWithError("document cannot be opened: set QUILLET_CORPUS or QUILLET_BENCH_DOCUMENT");
+      return;
+    }
+    pair.pages = docs.empty() ? std::min<int32_t>(pair.worker->PageCount(), 6) : 1;
+    for (int32_t p = 0; p < pair.pages; ++p) cases.emplace_back(docs.size(), p);
+    docs.push_back(std::move(pair));
+  }
+  const auto renderOne = [&](Document& doc, int32_t page, double& total) {
     doc.Cache().Clear();
-    const int worker = doc.WorkerId();
-    const double start = ProcessorSeconds(worker);
+    const int id = doc.WorkerId();
+    const double start = ProcessorSeconds(id);
     int32_t dpi = 100;
     PageImage* image = doc.GetPage(page, colour, dpi, PageImage::WithReflow());
     benchmark::DoNotOptimize(image);
-    state.SetIterationTime(ProcessorSeconds(worker) - start);
-    if (image == nullptr || image->ink.empty()) {
+    total += ProcessorSeconds(id) - start;
+    return image != nullptr && !image->ink.empty();
+  };
+  double inWorker = 0, inProc = 0;
+  int64_t n = 0;
+  for (auto _ : state) {
+    const auto [doc, page] = cases[static_cast<size_t>(n) % cases.size()];
+    Pair& pair = docs[doc];
+    const double before = inWorker + inProc;
+    const bool ok = n % 2 == 0 ? renderOne(*pair.worker, page, inWorker) &&
+                                     renderOne(*pair.inProcess, page, inProc)
+                               : renderOne(*pair.inProcess, page, inProc) &&
+                                     renderOne(*pair.worker, page, inWorker);
+    if (!ok) {
       state.SkipWithError("page cannot be rendered");
       return;
     }
-    page = (page + 1) % pages;
+    state.SetIterationTime(inWorker + inProc - before);
+    ++n;
+  }
+  if (n > 0 && inProc > 0) {
+    state.counters["worker_ms"] = inWorker * 1e3 / static_cast<double>(n);
+    state.counters["in_process_ms"] = inProc * 1e3 / static_cast<double>(n);
+    state.counters["ratio"] = inWorker / inProc;
   }
 }
 
-void BM_RenderGrayWorker(benchmark::State& state) {
-  Render(state, DecodeMode::Worker, false);
+void BM_RenderGray(benchmark::State& state) {
+  RenderSideBySide(state, false);
 }
-void BM_RenderGrayInProcess(benchmark::State& state) {
-  Render(state, DecodeMode::InProcess, false);
+void BM_RenderColour(benchmark::State& state) {
+  RenderSideBySide(state, true);
 }
-void BM_RenderColourWorker(benchmark::State& state) {
-  Render(state, DecodeMode::Worker, true);
-}
-void BM_RenderColourInProcess(benchmark::State& state) {
-  Render(state, DecodeMode::InProcess, true);
-}
-BENCHMARK(BM_RenderGrayWorker)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(60);
-BENCHMARK(BM_RenderGrayInProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(60);
-BENCHMARK(BM_RenderColourWorker)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(60);
-BENCHMARK(BM_RenderColourInProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(60);
+BENCHMARK(BM_RenderGray)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(70);
+BENCHMARK(BM_RenderColour)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(70);
 
 }  // namespace
 }  // namespace quillet
