@@ -112,7 +112,6 @@ double ProcessorSeconds(int worker) {
 void RenderSideBySide(benchmark::State& state, bool colour) {
   struct Pair {
     std::unique_ptr<Document> worker, inProcess;
-    int32_t pages = 0;
   };
   std::vector<std::string> paths{BenchDocument()};
   if (const char* corpus = std::getenv("QUILLET_CORPUS")) {
@@ -128,8 +127,8 @@ void RenderSideBySide(benchmark::State& state, bool colour) {
       state.SkipWithError("document cannot be opened: set QUILLET_CORPUS or QUILLET_BENCH_DOCUMENT");
       return;
     }
-    pair.pages = docs.empty() ? std::min<int32_t>(pair.worker->PageCount(), 6) : 1;
-    for (int32_t p = 0; p < pair.pages; ++p) cases.emplace_back(docs.size(), p);
+    const int32_t pages = docs.empty() ? std::min<int32_t>(pair.worker->PageCount(), 6) : 1;
+    for (int32_t p = 0; p < pages; ++p) cases.emplace_back(docs.size(), p);
     docs.push_back(std::move(pair));
   }
   const auto renderOne = [&](Document& doc, int32_t page, double& total) {
