@@ -700,40 +700,40 @@ void Populate(void* data, size_t size) {
   }
 }
 
-}  // namespace
-
-bool DecodeWorker::Get(size_t offset, void* data, size_t size) {
+// Fills `size` bytes at `data` from `read(to, left, done)`, which reads at most `left` bytes
+// of the source from `done` bytes in, as read(2) does; false when the source ends or fails.
+template <typename Read>
+bool ReadInParts(void* data, size_t size, Read read) {
   char* p = static_cast<char*>(data);
   Populate(data, size);
-  while (size > 0) {
-    const ssize_t n = pread(memory_, p, size, static_cast<off_t>(offset));
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = read(p + done, size - done, done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
-    p += n;
-    offset += static_cast<size_t>(n);
-    size -= static_cast<size_t>(n);
+    done += static_cast<size_t>(n);
   }
   return true;
 }
 
+}  // namespace
+
+bool DecodeWorker::Get(size_t offset, void* data, size_t size) {
+  return ReadInParts(data, size, [&](char* to, size_t left, size_t done) {
+    return pread(memory_, to, left, static_cast<off_t>(offset + done));
+  });
+}
+
 bool DecodeWorker::ReadWorker(uint64_t address, void* data, size_t size) {
-  char* p = static_cast<char*>(data);
-  Populate(data, size);
-  while (size > 0) {
+  return ReadInParts(data, size, [&](char* to, size_t left, size_t done) {
     struct iovec local {
-      p, size
+      to, left
     };
     struct iovec remote {
-      reinterpret_cast<void*>(static_cast<uintptr_t>(address)), size
+      reinterpret_cast<void*>(static_cast<uintptr_t>(address + done)), left
     };
-    const ssize_t n = process_vm_readv(pid_, &local, 1, &remote, 1, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    address += static_cast<uint64_t>(n);
-    size -= static_cast<size_t>(n);
-  }
-  return true;
+    return process_vm_readv(pid_, &local, 1, &remote, 1, 0);
+  });
 }
 
 std::string DecodeWorker::BuffersLost() const {
