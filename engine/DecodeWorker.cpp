@@ -24,6 +24,7 @@
 #include <cstring>
 #include <fstream>
 #include <new>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -37,6 +38,8 @@ namespace {
 // The shared memory file keeps at most this much between calls; larger pages grow it for
 // the call that needs it.
 constexpr size_t kKeptSharedBytes = size_t{32} << 20;
+// Pages of the buffer arena beyond this are given back after a call that used them.
+constexpr uint64_t kKeptArenaBytes = uint64_t{16} << 20;
 // Buffers from this size on have their pages made in one pass before a copy into them.
 constexpr size_t kPopulateBytes = size_t{64} << 10;
 // How long a worker that closed its end may take to be reaped before it is killed.
@@ -47,6 +50,13 @@ constexpr uint64_t kToken = 0x51756c6c65742121;
 
 enum class Op : uint32_t { Open = 1, Render = 2, Text = 3, Info = 4, PlainText = 5, Outline = 6 };
 
+// Where a page buffer of a reply is for the engine to copy.
+enum class Place : uint32_t {
+  File = 0,    // in the shared memory file, at its place in the Layout
+  Worker = 1,  // in the worker's own memory, at the address the reply gives
+  Arena = 2,   // in the buffer arena, at the offset the reply gives
+};
+
 struct Request {
   Op op = Op::Open;
   int32_t page = 0;
@@ -55,12 +65,16 @@ struct Request {
   // Render: the engine copies the page buffers straight out of the worker, at the addresses
   // the reply gives, instead of finding them in the shared memory file.
   uint32_t direct = 0;
+  // Render: the page's text comes with the rendering when the page decodes (one call
+  // instead of two for a page that is shown).
+  uint32_t text = 0;
   uint64_t token = 0;  // Open: a value the worker keeps where the engine may read it
 };
 
 struct Reply {
   // Open: opened; Info, PlainText: found; Text: a tree follows; Outline: truncated;
-  // Render: unused.
+  // Render: the text was asked for and the page decoded, so the text part is its answer
+  // (a tree follows when zoneCount is not 0).
   uint32_t ok = 0;
   uint32_t restart = 0;  // the worker is near its memory limit: start a new one for the next call
   int32_t pageCount = 0;
@@ -74,8 +88,9 @@ struct Reply {
   // Shared memory contents, in this order from offset 0, each at a multiple of 8.
   uint64_t inkBytes = 0, countsBytes = 0, colourBytes = 0, zoneCount = 0, outlineCount = 0,
            textBytes = 0;
-  // Open: where the token is; Render with `direct`: where the buffers are, in the worker.
-  // They stay there until the next call.
+  // Render: where each buffer is, and its address in the worker or offset in the arena
+  // (they stay there until the next call); Open: where the token is.
+  Place inkPlace = Place::File, countsPlace = Place::File, colourPlace = Place::File;
   uint64_t tokenAt = 0, inkAt = 0, countsAt = 0, colourAt = 0;
 };
 
@@ -83,14 +98,18 @@ size_t Align8(size_t n) {
   return (n + 7) & ~size_t{7};
 }
 
-// Byte offsets of the parts of a reply in the shared memory; `end` is the total.
+// Byte offsets of the parts of a reply in the shared memory; `end` is the total. Page
+// buffers placed elsewhere take no room in it.
 struct Layout {
   size_t ink, counts, colour, zones, outline, text, end;
   explicit Layout(const Reply& r) {
+    const auto inFile = [](Place place, uint64_t bytes) {
+      return place == Place::File ? bytes : 0;
+    };
     ink = 0;
-    counts = Align8(ink + r.inkBytes);
-    colour = Align8(counts + r.countsBytes);
-    zones = Align8(colour + r.colourBytes);
+    counts = Align8(ink + inFile(r.inkPlace, r.inkBytes));
+    colour = Align8(counts + inFile(r.countsPlace, r.countsBytes));
+    zones = Align8(colour + inFile(r.colourPlace, r.colourBytes));
     outline = Align8(zones + r.zoneCount * sizeof(WireZone));
     text = Align8(outline + r.outlineCount * sizeof(WireOutlineEntry));
     end = text + r.textBytes;
@@ -153,8 +172,17 @@ class WorkerServer {
  public:
   // `capped`: the address space is capped at what the worker had when it started plus
   // limits.memoryBytes, from `base` bytes.
-  WorkerServer(int socket, int memory, const WorkerLimits& limits, bool capped, size_t base)
-      : socket_(socket), memory_(memory), limits_(limits), capped_(capped), base_(base) {}
+  // `arena`: where page buffers are rendered (null without one).
+  WorkerServer(int socket, int memory, BufferArena* arena, const WorkerLimits& limits,
+               bool capped, size_t base)
+      : socket_(socket),
+        memory_(memory),
+        arena_(arena),
+        limits_(limits),
+        capped_(capped),
+        base_(base) {
+    SetRenderArena(arena_);
+  }
 
   [[noreturn]] void Run() {
     for (;;) {
@@ -190,6 +218,7 @@ class WorkerServer {
     keptInk_.Reset();
     keptCounts_.Reset();
     keptColour_.Reset();
+    if (arena_ != nullptr) arena_->Clear();
     switch (request.op) {
       case Op::Open:
         if (limits_.testHangPage == kTestHangAtOpen) {
@@ -202,7 +231,7 @@ class WorkerServer {
         if (reply.ok != 0) SendUnreadable(reply);
         break;
       case Op::Render:
-        ok = Render(request.render, request.direct != 0, reply);
+        ok = Render(request.render, request.direct != 0, request.text != 0, reply);
         break;
       case Op::Text:
         ok = Text(request.page, reply);
@@ -263,7 +292,7 @@ class WorkerServer {
     if (size > 0) std::memcpy(map_ + offset, data, size);
   }
 
-  bool Render(const RenderRequest& request, bool direct, Reply& reply) {
+  bool Render(const RenderRequest& request, bool direct, bool withText, Reply& reply) {
     if (request.page == limits_.testHangPage) {
       std::atomic<uint64_t> spins{0};
       for (;;) {
@@ -291,36 +320,66 @@ class WorkerServer {
     reply.inkBytes = request.mask ? image.ink.size() : 0;
     reply.countsBytes = request.counts ? counts.size() : 0;
     reply.colourBytes = request.colour ? image.colour.size() : 0;
-    if (direct) {
-      // Kept for the engine to copy: no page of shared memory to fill and copy out again.
-      reply.inkAt = reinterpret_cast<uintptr_t>(image.ink.data());
-      reply.countsAt = reinterpret_cast<uintptr_t>(counts.data());
-      reply.colourAt = reinterpret_cast<uintptr_t>(image.colour.data());
-      keptInk_ = std::move(image.ink);
-      keptCounts_ = std::move(counts);
-      keptColour_ = std::move(image.colour);
-      return true;
+    // What the rendering found out about the page: it decoded.
+    const RenderResult& r = reply.result;
+    std::unique_ptr<TextTree> tree;
+    if (withText && (r.maskOk || r.colourOk || r.noBackground || r.incomplete)) {
+      reply.ok = 1;
+      tree = document_.ExtractText(request.page);
+    }
+    // Each buffer stays where the engine reads it with the least copying: in the arena it
+    // was rendered into, else in this process's memory when the engine reads that, else it
+    // goes through the shared memory file.
+    struct Part {
+      ByteBuffer& buffer;
+      uint64_t bytes;
+      Place& place;
+      uint64_t& at;
+      ByteBuffer& kept;
+    };
+    Part parts[] = {{image.ink, reply.inkBytes, reply.inkPlace, reply.inkAt, keptInk_},
+                    {counts, reply.countsBytes, reply.countsPlace, reply.countsAt, keptCounts_},
+                    {image.colour, reply.colourBytes, reply.colourPlace, reply.colourAt,
+                     keptColour_}};
+    for (Part& part : parts) {
+      size_t offset = 0;
+      if (part.bytes == 0) continue;
+      if (arena_ != nullptr && arena_->Holds(part.buffer.data(), part.bytes, offset)) {
+        part.place = Place::Arena;
+        part.at = offset;
+      } else if (direct) {
+        part.place = Place::Worker;
+        part.at = reinterpret_cast<uintptr_t>(part.buffer.data());
+        part.kept = std::move(part.buffer);
+      }
     }
     const Layout at(reply);
-    if (!Reserve(at.end)) {
+    if (at.end > 0 && !Reserve(at.end)) {
       // No room to pass the buffers: the rendering fails as when its own memory is short.
       reply.inkBytes = reply.countsBytes = reply.colourBytes = 0;
       reply.result.maskOk = reply.result.colourOk = false;
       reply.inkSource = InkSource::None;
       return true;
     }
-    Put(at.ink, image.ink.data(), reply.inkBytes);
-    Put(at.counts, counts.data(), reply.countsBytes);
-    Put(at.colour, image.colour.data(), reply.colourBytes);
+    if (reply.inkPlace == Place::File) Put(at.ink, image.ink.data(), reply.inkBytes);
+    if (reply.countsPlace == Place::File) Put(at.counts, counts.data(), reply.countsBytes);
+    if (reply.colourPlace == Place::File) Put(at.colour, image.colour.data(), reply.colourBytes);
+    if (tree) PutText(*tree, reply);
     return true;
   }
 
   bool Text(int32_t page, Reply& reply) {
     std::unique_ptr<TextTree> tree = document_.ExtractText(page);
-    if (!tree) return true;
-    const std::vector<TextZone>& zones = tree->Zones();
+    if (tree) reply.ok = PutText(*tree, reply) ? 1 : 0;
+    return true;
+  }
+
+  // Puts the tree's zones and text into the shared memory after the parts of the reply
+  // before them; false (no zones in the reply) when there is no room.
+  bool PutText(const TextTree& tree, Reply& reply) {
+    const std::vector<TextZone>& zones = tree.Zones();
     reply.zoneCount = zones.size();
-    reply.textBytes = tree->Text().size();
+    reply.textBytes = tree.Text().size();
     const Layout at(reply);
     std::vector<int32_t> depth(zones.size(), 0);
     std::vector<WireZone> out(zones.size());
@@ -331,11 +390,10 @@ class WorkerServer {
     }
     if (!Reserve(at.end)) {
       reply.zoneCount = reply.textBytes = 0;
-      return true;
+      return false;
     }
     Put(at.zones, out.data(), out.size() * sizeof(WireZone));
-    Put(at.text, tree->Text().data(), reply.textBytes);
-    reply.ok = 1;
+    Put(at.text, tree.Text().data(), reply.textBytes);
     return true;
   }
 
@@ -412,6 +470,7 @@ class WorkerServer {
 
   int socket_;
   int memory_;
+  BufferArena* arena_;
   WorkerLimits limits_;
   bool capped_;
   size_t base_;
@@ -424,15 +483,19 @@ class WorkerServer {
 
 // Runs in the child right after fork: nothing of the engine's process but the two files
 // stays open, limits are set, then it serves calls until the engine closes its end.
-[[noreturn]] void RunWorker(int socket, int memory, const WorkerLimits& limits) {
+[[noreturn]] void RunWorker(int socket, int memory, int arena, size_t arenaBytes,
+                           const WorkerLimits& limits) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);
-  // The socket and the shared memory go to 3 and 4, everything above is closed.
+  // The socket, the shared memory and the buffer arena go to 3, 4 and 5, everything above
+  // is closed.
   const int highSocket = fcntl(socket, F_DUPFD, 10);
   const int highMemory = fcntl(memory, F_DUPFD, 10);
-  if (highSocket < 0 || highMemory < 0 || dup2(highSocket, 3) != 3 || dup2(highMemory, 4) != 4) {
+  const int highArena = arena >= 0 ? fcntl(arena, F_DUPFD, 10) : -1;
+  if (highSocket < 0 || highMemory < 0 || dup2(highSocket, 3) != 3 || dup2(highMemory, 4) != 4 ||
+      (arena >= 0 && (highArena < 0 || dup2(highArena, 5) != 5))) {
     _exit(4);
   }
-  syscall(SYS_close_range, 5u, ~0u, 0u);
+  syscall(SYS_close_range, arena >= 0 ? 6u : 5u, ~0u, 0u);
   const int null = open("/dev/null", O_RDWR);
   if (null >= 0) {
     dup2(null, STDIN_FILENO);
@@ -450,6 +513,13 @@ class WorkerServer {
   struct rlimit none {};
   setrlimit(RLIMIT_CORE, &none);
   std::set_new_handler(NoteOutOfMemory);
+  // Mapped before the cap below, which it does not count against. Without it page buffers
+  // are read from this process's memory or pass through the shared memory file.
+  std::optional<BufferArena> bufferArena;
+  if (arena >= 0) {
+    void* p = mmap(nullptr, arenaBytes, PROT_READ | PROT_WRITE, MAP_SHARED, 5, 0);
+    if (p != MAP_FAILED) bufferArena.emplace(static_cast<uint8_t*>(p), arenaBytes);
+  }
   const size_t base = AddressSpaceInUse();
   bool capped = false;
   if (!kAddressSanitizer && limits.memoryBytes > 0) {
@@ -460,7 +530,7 @@ class WorkerServer {
     capped = setrlimit(RLIMIT_AS, &cap) == 0;
   }
   try {
-    WorkerServer server(3, 4, limits, capped, base);
+    WorkerServer server(3, 4, bufferArena ? &*bufferArena : nullptr, limits, capped, base);
     server.Run();
   } catch (...) {
   }
@@ -602,17 +672,17 @@ bool DecodeWorker::Start() {
     close(pair[1]);
     return Fail("cannot make the decoder's shared memory: " + std::string(std::strerror(errno)));
   }
+  MakeArena();
   const pid_t pid = fork();
   if (pid < 0) {
     close(pair[0]);
     close(pair[1]);
-    close(memory_);
-    memory_ = -1;
+    Stop();
     return Fail("cannot start the decoder: " + std::string(std::strerror(errno)));
   }
   if (pid == 0) {
     close(pair[0]);
-    RunWorker(pair[1], memory_, limits_);
+    RunWorker(pair[1], memory_, arena_, arenaBytes_, limits_);
   }
   close(pair[1]);
   socket_ = pair[0];
@@ -631,6 +701,34 @@ void DecodeWorker::Stop() {
   socket_ = -1;
   if (memory_ >= 0) close(memory_);
   memory_ = -1;
+  if (arenaMap_ != nullptr) munmap(const_cast<uint8_t*>(arenaMap_), arenaBytes_);
+  arenaMap_ = nullptr;
+  arenaBytes_ = 0;
+  if (arena_ >= 0) close(arena_);
+  arena_ = -1;
+}
+
+void DecodeWorker::MakeArena() {
+  if (limits_.bufferArenaBytes <= 0) return;
+  const size_t bytes = static_cast<size_t>(limits_.bufferArenaBytes);
+  const int fd = memfd_create("quillet-buffers", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  if (fd < 0) return;
+  // Sealed against shrinking: the worker cannot cut the file short under the engine's
+  // mapping, whose reads would then fault. Its pages are made as the worker writes them.
+  void* map = MAP_FAILED;
+  if (ftruncate(fd, static_cast<off_t>(bytes)) == 0 &&
+      fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_SEAL) == 0) {
+    map = mmap(nullptr, bytes, PROT_READ, MAP_SHARED, fd, 0);
+  }
+  if (map == MAP_FAILED) {
+    close(fd);
+    return;
+  }
+  // Workers forked later for other documents do not see it.
+  madvise(map, bytes, MADV_DONTFORK);
+  arena_ = fd;
+  arenaMap_ = static_cast<const uint8_t*>(map);
+  arenaBytes_ = bytes;
 }
 
 bool DecodeWorker::Fail(const std::string& why) {
@@ -724,6 +822,20 @@ bool DecodeWorker::Get(size_t offset, void* data, size_t size) {
   });
 }
 
+bool DecodeWorker::ReadArena(uint64_t offset, void* data, size_t size) {
+  if (arenaMap_ == nullptr || offset > arenaBytes_ || size > arenaBytes_ - offset) return false;
+  Populate(data, size);
+  std::memcpy(data, arenaMap_ + offset, size);
+  return true;
+}
+
+void DecodeWorker::ShrinkArena(uint64_t end) {
+  // A large page's buffers give their memory back; the usual pages' stay made.
+  if (arena_ < 0 || end <= kKeptArenaBytes) return;
+  fallocate(arena_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, kKeptArenaBytes,
+            static_cast<off_t>(end - kKeptArenaBytes));
+}
+
 bool DecodeWorker::ReadWorker(uint64_t address, void* data, size_t size) {
   return ReadInParts(data, size, [&](char* to, size_t left, size_t done) {
     struct iovec local {
@@ -798,18 +910,32 @@ bool DecodeWorker::Finish(bool restart) {
 }
 
 bool DecodeWorker::Render(const RenderRequest& render, PageImage& image, ByteBuffer& counts,
-                          RenderResult& result) {
+                          RenderResult& result, std::unique_ptr<TextTree>* text,
+                          bool* textAnswered) {
+  if (text != nullptr) text->reset();
+  if (textAnswered != nullptr) *textAnswered = false;
   Request request;
   request.op = Op::Render;
   request.page = render.page;
   request.render = render;
   request.direct = direct_ ? 1 : 0;
+  request.text = text != nullptr ? 1 : 0;
   Reply reply;
   if (!Call(&request, sizeof request, std::string(), &reply, sizeof reply)) return false;
   const Layout at(reply);
-  // The page's buffers, from the worker or from the shared memory.
-  const auto take = [&](size_t offset, uint64_t address, void* data, size_t size) {
-    return direct_ ? ReadWorker(address, data, size) : Get(offset, data, size);
+  // The page's buffers, from where the reply says they are.
+  uint64_t arenaEnd = 0;
+  const auto take = [&](Place place, size_t offset, uint64_t at, void* data, size_t size) {
+    switch (place) {
+      case Place::Arena:
+        arenaEnd = std::max<uint64_t>(arenaEnd, at + size);
+        return ReadArena(at, data, size);
+      case Place::Worker:
+        return direct_ && ReadWorker(at, data, size);
+      case Place::File:
+        return Get(offset, data, size);
+    }
+    return false;
   };
   const uint64_t inkWant = static_cast<uint64_t>(std::max(0, reply.width)) *
                            static_cast<uint64_t>(std::max(0, reply.height));
@@ -817,8 +943,9 @@ bool DecodeWorker::Render(const RenderRequest& render, PageImage& image, ByteBuf
                               static_cast<uint64_t>(std::max(0, reply.colourHeight)) * 3;
   if ((reply.inkBytes != 0 && reply.inkBytes != inkWant) ||
       (reply.countsBytes != 0 && reply.countsBytes != inkWant) ||
-      (reply.colourBytes != 0 && reply.colourBytes != colourWant) || reply.zoneCount != 0 ||
-      reply.outlineCount != 0 || reply.textBytes != 0 || reply.subsample < 1) {
+      (reply.colourBytes != 0 && reply.colourBytes != colourWant) || reply.outlineCount != 0 ||
+      reply.subsample < 1 || (reply.zoneCount == 0 && reply.textBytes != 0) ||
+      (reply.zoneCount != 0 && (text == nullptr || reply.ok == 0))) {
     return Fail("the decoder sent a rendering that does not add up");
   }
   result = reply.result;
@@ -828,7 +955,7 @@ bool DecodeWorker::Render(const RenderRequest& render, PageImage& image, ByteBuf
     if (reply.inkBytes > 0) {
       if (!image.ink.Allocate(reply.inkBytes)) {
         memoryShort = true;
-      } else if (!take(at.ink, reply.inkAt, image.ink.data(), reply.inkBytes)) {
+      } else if (!take(reply.inkPlace, at.ink, reply.inkAt, image.ink.data(), reply.inkBytes)) {
         return Fail(BuffersLost());
       }
     }
@@ -846,7 +973,7 @@ bool DecodeWorker::Render(const RenderRequest& render, PageImage& image, ByteBuf
   }
   counts.Reset();
   if (render.counts && reply.countsBytes > 0 && counts.Allocate(reply.countsBytes) &&
-      !take(at.counts, reply.countsAt, counts.data(), reply.countsBytes)) {
+      !take(reply.countsPlace, at.counts, reply.countsAt, counts.data(), reply.countsBytes)) {
     return Fail(BuffersLost());
   }
   if (render.colour) {
@@ -854,7 +981,8 @@ bool DecodeWorker::Render(const RenderRequest& render, PageImage& image, ByteBuf
     image.colour.Reset();
     image.colourWidth = image.colourHeight = image.colourX = image.colourY = 0;
     if (reply.colourBytes > 0 && image.colour.Allocate(reply.colourBytes)) {
-      if (!take(at.colour, reply.colourAt, image.colour.data(), reply.colourBytes)) {
+      if (!take(reply.colourPlace, at.colour, reply.colourAt, image.colour.data(),
+                reply.colourBytes)) {
         return Fail(BuffersLost());
       }
       image.colourWidth = reply.colourWidth;
@@ -865,8 +993,38 @@ bool DecodeWorker::Render(const RenderRequest& render, PageImage& image, ByteBuf
       result.colourOk = false;
     }
   }
+  if (text != nullptr && reply.ok != 0) {
+    if (!ReceiveText(reply.zoneCount, reply.textBytes, at.zones, at.text, *text)) return false;
+    if (textAnswered != nullptr) *textAnswered = true;
+  }
+  ShrinkArena(arenaEnd);
   ShrinkShared();
   return Finish(reply.restart != 0);
+}
+
+bool DecodeWorker::ReceiveText(uint64_t zoneCount, uint64_t textBytes, size_t zonesAt,
+                               size_t textAt, std::unique_ptr<TextTree>& tree) {
+  tree.reset();
+  if (zoneCount == 0) return true;
+  if (zoneCount > kMaxTextZones || textBytes > kMaxPageText) {
+    return Fail("the decoder sent a text layer outside the bounds");
+  }
+  std::vector<WireZone> in;
+  std::string text;
+  try {
+    in.resize(zoneCount);
+    text.resize(textBytes);
+  } catch (const std::bad_alloc&) {
+    return true;
+  }
+  if (!Get(zonesAt, in.data(), in.size() * sizeof(WireZone)) ||
+      !Get(textAt, text.data(), text.size())) {
+    return Fail("the decoder's shared memory is short");
+  }
+  if (!BuildReceivedText(in, std::move(text), tree)) {
+    return Fail("the decoder sent a text layer outside the bounds");
+  }
+  return true;
 }
 
 bool DecodeWorker::ExtractText(int32_t page, std::unique_ptr<TextTree>& tree) {
@@ -877,28 +1035,12 @@ bool DecodeWorker::ExtractText(int32_t page, std::unique_ptr<TextTree>& tree) {
   Reply reply;
   if (!Call(&request, sizeof request, std::string(), &reply, sizeof reply)) return false;
   if (reply.ok == 0) return true;
-  if (reply.zoneCount == 0 || reply.zoneCount > kMaxTextZones || reply.textBytes > kMaxPageText ||
-      reply.outlineCount != 0 || reply.inkBytes != 0 || reply.countsBytes != 0 ||
-      reply.colourBytes != 0) {
+  if (reply.zoneCount == 0 || reply.outlineCount != 0 || reply.inkBytes != 0 ||
+      reply.countsBytes != 0 || reply.colourBytes != 0) {
     return Fail("the decoder sent a text layer outside the bounds");
   }
   const Layout at(reply);
-  std::vector<WireZone> in;
-  std::string text;
-  try {
-    in.resize(reply.zoneCount);
-    text.resize(reply.textBytes);
-  } catch (const std::bad_alloc&) {
-    ShrinkShared();
-    return Running();
-  }
-  if (!Get(at.zones, in.data(), in.size() * sizeof(WireZone)) ||
-      !Get(at.text, text.data(), text.size())) {
-    return Fail("the decoder's shared memory is short");
-  }
-  if (!BuildReceivedText(in, std::move(text), tree)) {
-    return Fail("the decoder sent a text layer outside the bounds");
-  }
+  if (!ReceiveText(reply.zoneCount, reply.textBytes, at.zones, at.text, tree)) return false;
   ShrinkShared();
   return Finish(reply.restart != 0);
 }

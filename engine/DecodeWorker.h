@@ -53,9 +53,11 @@ bool BuildReceivedOutline(const std::vector<WireOutlineEntry>& entries, const st
                           bool truncated, int32_t pageCount, Outline& outline);
 
 // The decoding worker seen from the engine: a child process that runs a LibraryDocument
-// and answers one call at a time over a socket pair. The engine copies page buffers straight
-// out of the worker's memory where the system allows it, else they come through a shared
-// memory file, as texts, outlines and page lists always do. Every call returns false when the
+// and answers one call at a time over a socket pair. The worker renders page buffers into an
+// arena of memory it shares with the engine, which copies them out with no system call; a
+// buffer too large for it is copied straight out of the worker's memory where the system
+// allows that, else it comes through a shared memory file, as texts, outlines and page lists
+// always do. Every call returns false when the
 // worker failed (it died, was killed, overran its limits, broke the protocol or sent data outside
 // the bounds); the worker is then stopped, Failure() says why, and the next Open starts a new one.
 // What the call itself found (a page that cannot be decoded, no text) is a successful call.
@@ -70,9 +72,12 @@ class DecodeWorker {
   // the library opened it, `pageCount` its pages.
   bool Open(const std::string& path, bool& opened, int32_t& pageCount);
   // Renders `request` in the worker and copies the parts asked for into `image` (the mask's
-  // geometry with the ink, the colour buffer's with the colour) and `counts`.
+  // geometry with the ink, the colour buffer's with the colour) and `counts`. With `text`,
+  // the page's text tree comes in the same call when the page decodes: `textAnswered` then
+  // turns true and `text` holds the tree, null when the page has none.
   bool Render(const RenderRequest& request, PageImage& image, ByteBuffer& counts,
-              RenderResult& result);
+              RenderResult& result, std::unique_ptr<TextTree>* text = nullptr,
+              bool* textAnswered = nullptr);
   // The page's text tree (null when it has none), checked against the text bounds.
   bool ExtractText(int32_t page, std::unique_ptr<TextTree>& tree);
   // The page's text as one string (`found` is ExtractPlainText's answer), within kMaxPageText.
@@ -100,6 +105,13 @@ class DecodeWorker {
   bool Call(const void* request, size_t size, const std::string& payload, void* reply,
             size_t replySize);
   bool Fail(const std::string& why);
+  // Reads a text tree of `zoneCount` zones and `textBytes` bytes of text from the shared
+  // memory and checks it; false when the worker failed. Tree null when the memory is short.
+  bool ReceiveText(uint64_t zoneCount, uint64_t textBytes, size_t zonesAt, size_t textAt,
+                   std::unique_ptr<TextTree>& tree);
+  void MakeArena();  // the buffer arena for the next worker, when the limits ask for one
+  bool ReadArena(uint64_t offset, void* data, size_t size);  // reads the buffer arena
+  void ShrinkArena(uint64_t end);  // after a call whose buffers reached `end` in the arena
   bool Get(size_t offset, void* data, size_t size);            // reads the shared memory file
   bool ReadWorker(uint64_t address, void* data, size_t size);  // reads the worker's memory
   std::string BuffersLost() const;  // why page buffers could not be taken
@@ -111,6 +123,11 @@ class DecodeWorker {
   int socket_ = -1;
   int memory_ = -1;      // shared memory file (tmpfs pages the worker writes and the engine reads)
   bool direct_ = false;  // page buffers are read from the worker's memory
+  // Buffer arena: a sealed shared memory file the worker renders page buffers into, mapped
+  // here to be read without a copy through the system (-1 / null when there is none).
+  int arena_ = -1;
+  const uint8_t* arenaMap_ = nullptr;
+  size_t arenaBytes_ = 0;
   std::string failure_;
   std::vector<char> unreadable_;  // from the last Open: 1 for a page that cannot be read
 };

@@ -136,6 +136,12 @@ void Document::NoteFailure(int32_t page) {
 }
 
 RenderResult Document::Render(const RenderRequest& request, PageImage& image, ByteBuffer& counts) {
+  return Render(request, image, counts, nullptr, nullptr);
+}
+
+RenderResult Document::Render(const RenderRequest& request, PageImage& image, ByteBuffer& counts,
+                              std::unique_ptr<TextTree>* text, bool* textAnswered) {
+  if (textAnswered != nullptr) *textAnswered = false;
   RenderResult result;
   result.resolution = request.resolution;
   counts.Reset();
@@ -148,7 +154,7 @@ RenderResult Document::Render(const RenderRequest& request, PageImage& image, By
   // has none, as it does in process.
   RenderRequest sent = request;
   if (sent.colour && image.ink.empty()) sent.mask = true;
-  if (!worker_->Render(sent, image, counts, result)) {
+  if (!worker_->Render(sent, image, counts, result, text, textAnswered)) {
     NoteFailure(request.page);
     MarkUndecoded(image);
     result = RenderResult{};
@@ -217,12 +223,15 @@ PageImage* Document::GetPage(int32_t page, bool colour, int32_t& resolution,
     request.resolution = resolution;
     request.mask = hit->ink.empty();
     request.colour = colour && hit->colour.empty() && !hit->noBackground;
+    std::unique_ptr<TextTree> text;
+    bool textAnswered = false;
     if (request.mask || request.colour) {
       ByteBuffer counts;
-      resolution = Render(request, *hit, counts).resolution;
+      resolution = Render(request, *hit, counts, hit->text ? nullptr : &text, &textAnswered)
+                       .resolution;
     }
     if (!hit->text && Usable(page) && hit->pageResolution != 0) {
-      hit->text = ExtractText(page);
+      hit->text = textAnswered ? std::move(text) : ExtractText(page);
       if (hit->text) {
         hit->text->Scale(hit->subsample, hit->alignX, hit->alignY, hit->cropX, hit->cropY);
       }
@@ -240,10 +249,13 @@ PageImage* Document::GetPage(int32_t page, bool colour, int32_t& resolution,
   request.mask = true;
   request.colour = colour;
   ByteBuffer counts;
-  resolution = Render(request, *image, counts).resolution;
+  // The worker brings the text with the rendering: one call instead of two.
+  std::unique_ptr<TextTree> text;
+  bool textAnswered = false;
+  resolution = Render(request, *image, counts, &text, &textAnswered).resolution;
   // A page that cannot be decoded is not asked for its text: that would decode it again.
   if (Usable(page) && image->pageResolution != 0) {
-    image->text = ExtractText(page);
+    image->text = textAnswered ? std::move(text) : ExtractText(page);
     if (image->text) {
       image->text->Scale(image->subsample, image->alignX, image->alignY, image->cropX,
                          image->cropY);

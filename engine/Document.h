@@ -39,6 +39,10 @@ struct WorkerLimits {
   // Page buffers through the shared memory file even where they could be read from the
   // worker directly (the path taken where the system forbids that).
   bool sharedMemoryOnly = false;
+  // Size of the memory shared with the worker that page buffers are rendered into, for the
+  // engine to copy them with no system call; buffers that do not fit, or all of them when 0,
+  // take the other paths.
+  int64_t bufferArenaBytes = int64_t{32} << 20;
 };
 inline constexpr int32_t kTestHangAtOpen = -2;
 inline constexpr int32_t kTestHangAtOutline = -3;
@@ -120,6 +124,10 @@ class Document {
   bool Usable(int32_t page) const;
   bool Ready();  // a worker that stopped is started again and the document reopened
   void NoteFailure(int32_t page);  // after a worker failure: the page is not asked for again
+  // Render, and with `text` the page's text from the worker in the same call: `textAnswered`
+  // turns true when it came (`text` null for a page without one). In process it never does.
+  RenderResult Render(const RenderRequest& request, PageImage& image, ByteBuffer& counts,
+                      std::unique_ptr<TextTree>* text, bool* textAnswered);
 
   DecodeMode mode_;
   WorkerLimits limits_;

@@ -15,6 +15,8 @@
 namespace quillet {
 namespace {
 
+BufferArena* renderArena = nullptr;  // see SetRenderArena
+
 // The library subsamples a mask exactly (each pixel a count of black pixels) only up to 15.
 constexpr int32_t kLibraryMaxSubsample = 15;
 // Full-resolution bitmaps are counted in bands of at most this many bytes.
@@ -194,6 +196,10 @@ bool RenderDarkness(ddjvu_page_t* p, int32_t bw, int32_t bh, uint8_t* out) {
 
 }  // namespace
 
+void SetRenderArena(BufferArena* arena) {
+  renderArena = arena;
+}
+
 int32_t SubsampleFor(int32_t pageResolution, int32_t requested) {
   if (requested < 1) requested = 1;
   return std::max(1, pageResolution / requested);
@@ -267,7 +273,7 @@ bool RenderMask(LibraryDocument& document, int32_t page, int32_t& resolution, Pa
   const int32_t bw = (w + s - 1) / s;
   const int32_t bh = (h + s - 1) / s;
   ByteBuffer buf;
-  if (!buf.Allocate(static_cast<size_t>(bw) * bh)) return false;
+  if (!buf.Allocate(static_cast<size_t>(bw) * bh, renderArena)) return false;
 
   InkBox box;
   InkSource source = InkSource::Mask;
@@ -326,7 +332,7 @@ bool RenderMask(LibraryDocument& document, int32_t page, int32_t& resolution, Pa
   const size_t size = static_cast<size_t>(tw) * th;
   buf.Shrink(size);
   if (source == InkSource::Mask) {
-    if (keepCounts && counts.Allocate(size)) std::memcpy(counts.data(), buf.data(), size);
+    if (keepCounts && counts.Allocate(size, renderArena)) std::memcpy(counts.data(), buf.data(), size);
     Stretch(buf.data(), size, t);
   }
 
@@ -381,7 +387,7 @@ bool RenderColour(LibraryDocument& document, int32_t page, int32_t resolution, P
     return false;
   }
   ByteBuffer colour;
-  if (!colour.Allocate(static_cast<size_t>(cw) * ch * 3)) return false;
+  if (!colour.Allocate(static_cast<size_t>(cw) * ch * 3, renderArena)) return false;
   if (!ddjvu_page_render(p, DDJVU_RENDER_BACKGROUND, &target, &target, bgr.get(),
                          static_cast<unsigned long>(cw) * 3,
                          reinterpret_cast<char*>(colour.data()))) {

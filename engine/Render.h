@@ -10,6 +10,11 @@ namespace quillet {
 class Document;
 class LibraryDocument;
 
+// While an arena is set, the buffers that RenderMask and RenderColour hand back (ink, counts,
+// colour) are carved from it where they fit, else they come from the C allocator. Null (the
+// default) clears it. For one process rendering on one thread: the decoding worker.
+void SetRenderArena(BufferArena* arena);
+
 // Subsampling factor for a page of `pageResolution` dots per inch shown at `requested`
 // dots per inch: pageResolution / requested, at least 1 (requested < 1 counts as 1).
 int32_t SubsampleFor(int32_t pageResolution, int32_t requested);

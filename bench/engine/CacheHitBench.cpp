@@ -108,7 +108,10 @@ double ProcessorSeconds(int worker) {
 // order, so that a change in the machine's load falls on both alike. The pages are those of
 // the command-line comparison: pages 1 to 6 of the document and, when the corpus is there,
 // page 1 of problem_page.djvu, in turn. Processor time of this process and, for the worker,
-// of the worker too. Counters: worker_ms and in_process_ms per page, and their ratio.
+// of the worker too. Each page's time is the median of its renderings in the round, so that
+// a rendering the machine held up on one side does not tip the ratio. Counters: worker_ms
+// and in_process_ms, the page's median a page; ratio, the worker's sum of them over the
+// in-process sum.
 void RenderSideBySide(benchmark::State& state, bool colour) {
   struct Pair {
     std::unique_ptr<Document> worker, inProcess;
@@ -131,37 +134,50 @@ void RenderSideBySide(benchmark::State& state, bool colour) {
     for (int32_t p = 0; p < pages; ++p) cases.emplace_back(docs.size(), p);
     docs.push_back(std::move(pair));
   }
-  const auto renderOne = [&](Document& doc, int32_t page, double& total) {
+  const auto renderOne = [&](Document& doc, int32_t page, std::vector<double>& times) {
     doc.Cache().Clear();
     const int id = doc.WorkerId();
     const double start = ProcessorSeconds(id);
     int32_t dpi = 100;
     PageImage* image = doc.GetPage(page, colour, dpi, PageImage::WithReflow());
     benchmark::DoNotOptimize(image);
-    total += ProcessorSeconds(id) - start;
+    times.push_back(ProcessorSeconds(id) - start);
     return image != nullptr && !image->ink.empty();
   };
-  double inWorker = 0, inProc = 0;
+  // Per case: the worker's times and the in-process ones.
+  std::vector<std::vector<double>> inWorker(cases.size()), inProc(cases.size());
   int64_t n = 0;
   for (auto _ : state) {
-    const auto [doc, page] = cases[static_cast<size_t>(n) % cases.size()];
+    const size_t c = static_cast<size_t>(n) % cases.size();
+    const auto [doc, page] = cases[c];
     Pair& pair = docs[doc];
-    const double before = inWorker + inProc;
-    const bool ok = n % 2 == 0 ? renderOne(*pair.worker, page, inWorker) &&
-                                     renderOne(*pair.inProcess, page, inProc)
-                               : renderOne(*pair.inProcess, page, inProc) &&
-                                     renderOne(*pair.worker, page, inWorker);
+    const bool ok = n % 2 == 0 ? renderOne(*pair.worker, page, inWorker[c]) &&
+                                     renderOne(*pair.inProcess, page, inProc[c])
+                               : renderOne(*pair.inProcess, page, inProc[c]) &&
+                                     renderOne(*pair.worker, page, inWorker[c]);
     if (!ok) {
       state.SkipWithError("page cannot be rendered");
       return;
     }
-    state.SetIterationTime(inWorker + inProc - before);
+    state.SetIterationTime(inWorker[c].back() + inProc[c].back());
     ++n;
   }
-  if (n > 0 && inProc > 0) {
-    state.counters["worker_ms"] = inWorker * 1e3 / static_cast<double>(n);
-    state.counters["in_process_ms"] = inProc * 1e3 / static_cast<double>(n);
-    state.counters["ratio"] = inWorker / inProc;
+  const auto median = [](std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    const size_t h = v.size() / 2;
+    return v.size() % 2 == 1 ? v[h] : (v[h - 1] + v[h]) / 2;
+  };
+  double worker = 0, inProcess = 0;
+  for (size_t c = 0; c < cases.size(); ++c) {
+    worker += median(inWorker[c]);
+    inProcess += median(inProc[c]);
+  }
+  if (inProcess > 0) {
+    const double pages = static_cast<double>(cases.size());
+    state.counters["worker_ms"] = worker * 1e3 / pages;
+    state.counters["in_process_ms"] = inProcess * 1e3 / pages;
+    state.counters["ratio"] = worker / inProcess;
   }
 }
 
@@ -171,8 +187,8 @@ void BM_RenderGray(benchmark::State& state) {
 void BM_RenderColour(benchmark::State& state) {
   RenderSideBySide(state, true);
 }
-BENCHMARK(BM_RenderGray)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(70);
-BENCHMARK(BM_RenderColour)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(70);
+BENCHMARK(BM_RenderGray)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(140);
+BENCHMARK(BM_RenderColour)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(140);
 
 }  // namespace
 }  // namespace quillet

@@ -192,6 +192,73 @@ TEST_F(WorkerDocuments, DeepTextIsBounded) {
   EXPECT_FALSE(doc.PageFailed(1));
 }
 
+// The text a page is shown with comes from the worker in the call that renders it, and
+// separately when only the text is missing; either way it is the text in process, scaled to
+// the ink buffer, on an unturned and a turned page, fresh and from a stripped cache entry.
+TEST_F(WorkerDocuments, PageTextIsTheTextInProcess) {
+  PageSpec page;
+  page.width = 600;
+  page.height = 400;
+  page.text = fixture::ZoneSpec::make(
+      fixture::ZoneKind::Page, {},
+      {fixture::ZoneSpec::make(
+           fixture::ZoneKind::Line, {},
+           {fixture::ZoneSpec::leaf(fixture::ZoneKind::Word, {60, 40, 200, 90}, "first"),
+            fixture::ZoneSpec::leaf(fixture::ZoneKind::Word, {240, 40, 330, 90}, "line")}),
+       fixture::ZoneSpec::make(
+           fixture::ZoneKind::Line, {},
+           {fixture::ZoneSpec::leaf(fixture::ZoneKind::Word, {60, 200, 420, 260}, "second")})});
+  page.ink = fixture::wordRects(*page.text);
+  ASSERT_TRUE(fixture::writePage(dir_.file("words.djvu"), page));
+  page.rotation = 90;
+  ASSERT_TRUE(fixture::writePage(dir_.file("words-turned.djvu"), page));
+
+  const auto same = [](const TextTree* a, const TextTree* b) {
+    if (a == nullptr || b == nullptr) return a == b;
+    if (a->Text() != b->Text() || a->Zones().size() != b->Zones().size()) return false;
+    for (size_t i = 0; i < a->Zones().size(); ++i) {
+      const TextZone& x = a->Zones()[i];
+      const TextZone& y = b->Zones()[i];
+      if (x.kind != y.kind || x.textStart != y.textStart || x.textLength != y.textLength ||
+          x.xMin != y.xMin || x.yMin != y.yMin || x.xMax != y.xMax || x.yMax != y.yMax) {
+        return false;
+      }
+    }
+    return true;
+  };
+  for (const char* file : {"words.djvu", "words-turned.djvu"}) {
+    for (const bool colour : {false, true}) {
+      SCOPED_TRACE(std::string(file) + (colour ? ", colour" : ", gray"));
+      Document worker(DecodeMode::Worker, TestLimits());
+      Document inProcess(DecodeMode::InProcess);
+      ASSERT_TRUE(worker.Open(FileUrl(dir_.file(file))));
+      ASSERT_TRUE(inProcess.Open(FileUrl(dir_.file(file))));
+      int32_t dpi = 75;
+      const PageImage* want = inProcess.GetPage(0, colour, dpi, nullptr);
+      ASSERT_TRUE(Rendered(want));
+      ASSERT_NE(want->text, nullptr);
+      EXPECT_EQ(want->text->Count(kZoneWord), 3u);
+      dpi = 75;
+      PageImage* got = worker.GetPage(0, colour, dpi, nullptr);
+      ASSERT_TRUE(Rendered(got));
+      EXPECT_TRUE(same(got->text.get(), want->text.get())) << "fresh";
+      // Rendered again with its text in one call.
+      got->StripBuffers();
+      got->StripText();
+      dpi = 75;
+      got = worker.GetPage(0, colour, dpi, nullptr);
+      ASSERT_TRUE(Rendered(got));
+      EXPECT_TRUE(same(got->text.get(), want->text.get())) << "buffers and text stripped";
+      // Only the text asked for.
+      got->StripText();
+      dpi = 75;
+      got = worker.GetPage(0, colour, dpi, nullptr);
+      ASSERT_TRUE(Rendered(got));
+      EXPECT_TRUE(same(got->text.get(), want->text.get())) << "text stripped";
+    }
+  }
+}
+
 // Spread documents whose page file is a FIFO, a device, a folder or missing: the page fails
 // at once (not through the worker's time limit), the other pages render.
 TEST_F(WorkerDocuments, BadComponentFilesFailTheirPages) {
@@ -460,13 +527,30 @@ TEST(WorkerBuffers, EveryPathGivesTheRenderingInProcess) {
       {"colour", false, true, false, 100},
       {"everything", true, true, true, 150},
   };
+  // Where the buffers come from: the arena they were rendered into, the worker's memory or
+  // the shared memory file. A small arena holds the ink at 100 dpi (70 KB before the trim)
+  // but not the colour (210 KB), and at 150 dpi the counts but not the ink: the buffers of
+  // one rendering then come by two paths.
+  struct Path {
+    const char* name;
+    int64_t arenaBytes;
+    bool sharedMemoryOnly;
+  };
+  const Path paths[] = {
+      {"arena", int64_t{32} << 20, false},
+      {"small arena, the rest from the worker", 128 << 10, false},
+      {"small arena, the rest through shared memory", 128 << 10, true},
+      {"from the worker", 0, false},
+      {"shared memory", 0, true},
+  };
   for (const char* file : {"upright.djvu", "turned.djvu"}) {
     const std::string path = dir.file(file).string();
     LibraryDocument library;
     ASSERT_TRUE(library.Open(path));
-    for (const bool sharedMemoryOnly : {false, true}) {
+    for (const Path& where : paths) {
       WorkerLimits limits = TestLimits();
-      limits.sharedMemoryOnly = sharedMemoryOnly;
+      limits.bufferArenaBytes = where.arenaBytes;
+      limits.sharedMemoryOnly = where.sharedMemoryOnly;
       DecodeWorker worker(limits);
       bool opened = false;
       int32_t pages = 0;
@@ -474,8 +558,7 @@ TEST(WorkerBuffers, EveryPathGivesTheRenderingInProcess) {
       ASSERT_TRUE(opened);
       ASSERT_EQ(pages, 1);
       for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(file) + ", " + c.name +
-                     (sharedMemoryOnly ? ", shared memory" : ", from the worker"));
+        SCOPED_TRACE(std::string(file) + ", " + c.name + ", " + where.name);
         RenderRequest request;
         request.page = 0;
         request.resolution = c.dpi;
