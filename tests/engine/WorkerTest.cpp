@@ -599,6 +599,60 @@ TEST(WorkerBuffers, EveryPathGivesTheRenderingInProcess) {
   }
 }
 
+// The arena hands out blocks at multiples of 64 while they fit, says which blocks lie in it
+// whole, and a buffer carved from it survives Shrink and Reset without a free.
+TEST(WorkerBuffers, ArenaCarvesBlocksInTurn) {
+  // The arena is the middle 1024 bytes: the bytes on either side are still addressable.
+  alignas(64) static uint8_t backing[64 + 1024 + 64];
+  uint8_t* const memory = backing + 64;
+  BufferArena arena(memory, 1024);
+  EXPECT_EQ(arena.Take(0), nullptr);
+  EXPECT_EQ(arena.Take(1), memory);
+  EXPECT_EQ(arena.Take(100), memory + 64);
+  EXPECT_EQ(arena.Take(1024 - 192), memory + 192);  // ends exactly at the end
+  EXPECT_EQ(arena.Take(1), nullptr);
+  arena.Clear();
+  EXPECT_EQ(arena.Take(1025), nullptr);
+  EXPECT_EQ(arena.Take(1024), memory);
+  arena.Clear();
+
+  struct Case {
+    const char* what;
+    const uint8_t* data;
+    size_t size;
+    bool held;
+  };
+  const Case cases[] = {
+      {"the whole arena", memory, 1024, true},
+      {"the last byte", memory + 1023, 1, true},
+      {"one byte past the end", memory + 1023, 2, false},
+      {"starting at the end", memory + 1024, 1, false},
+      {"before the start", memory - 1, 2, false},
+      {"null", nullptr, 0, false},
+  };
+  for (const Case& c : cases) {
+    size_t offset = 12345;
+    EXPECT_EQ(arena.Holds(c.data, c.size, offset), c.held) << c.what;
+    if (c.held) {
+      EXPECT_EQ(offset, static_cast<size_t>(c.data - memory)) << c.what;
+    }
+  }
+
+  ByteBuffer buffer;
+  ASSERT_TRUE(buffer.Allocate(300, &arena));
+  EXPECT_EQ(buffer.data(), memory);
+  EXPECT_TRUE(buffer.Shrink(200));
+  EXPECT_EQ(buffer.data(), memory);
+  EXPECT_EQ(buffer.size(), 200u);
+  ByteBuffer moved = std::move(buffer);
+  EXPECT_TRUE(buffer.empty());
+  moved.Reset();  // leaves the block to the arena: freeing it would abort
+  // Too large for what is left: from the C allocator, freed as usual.
+  ASSERT_TRUE(buffer.Allocate(1000, &arena));
+  EXPECT_TRUE(buffer.data() < memory || buffer.data() >= memory + 1024);
+  buffer.Reset();
+}
+
 TEST(WorkerText, ReceivedTreesAreChecked) {
   // page > line > word "ab", then a second word "c": text "ab c\n".
   const std::vector<WireZone> good = {{0, kZonePage, 0, 5, 0, 0, 100, 100},
