@@ -180,9 +180,7 @@ class WorkerServer {
         arena_(arena),
         limits_(limits),
         capped_(capped),
-        base_(base) {
-    SetRenderArena(arena_);
-  }
+        base_(base) {}
 
   [[noreturn]] void Run() {
     for (;;) {
@@ -300,6 +298,11 @@ class WorkerServer {
         spins.fetch_add(1, std::memory_order_relaxed);
       }
     }
+    // The first page renders into this process's own memory: the arena's pages cost more to
+    // make than the heap's and pay back only when they are used again, which a worker that
+    // renders one page (a command, a book opened at one page) never does.
+    SetRenderArena(rendered_ ? arena_ : nullptr);
+    rendered_ = true;
     PageImage image;
     ByteBuffer counts;
     reply.result = document_.Render(request, image, counts);
@@ -471,6 +474,7 @@ class WorkerServer {
   int socket_;
   int memory_;
   BufferArena* arena_;
+  bool rendered_ = false;  // a page has been rendered (the arena is used from the next one)
   WorkerLimits limits_;
   bool capped_;
   size_t base_;

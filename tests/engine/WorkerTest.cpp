@@ -527,10 +527,10 @@ TEST(WorkerBuffers, EveryPathGivesTheRenderingInProcess) {
       {"colour", false, true, false, 100},
       {"everything", true, true, true, 150},
   };
-  // Where the buffers come from: the arena they were rendered into, the worker's memory or
-  // the shared memory file. A small arena holds the ink at 100 dpi (70 KB before the trim)
-  // but not the colour (210 KB), and at 150 dpi the counts but not the ink: the buffers of
-  // one rendering then come by two paths.
+  // Where the buffers come from: the arena they were rendered into (from a worker's second
+  // rendering on), the worker's memory or the shared memory file. A small arena holds the
+  // ink at 100 dpi (70 KB before the trim) but not the colour (210 KB), and at 150 dpi the
+  // counts but not the ink: the buffers of one rendering then come by two paths.
   struct Path {
     const char* name;
     int64_t arenaBytes;
