@@ -24,8 +24,8 @@ class BufferArena {
 };
 
 // An owned block of bytes from the C allocator, or a block carved from a BufferArena, which
-// it leaves to the arena. Allocation never throws: a failed request
-// leaves the buffer empty and returns false. Move-only.
+// it leaves to the arena. Allocation never throws: a failed request leaves the buffer empty
+// and returns false. Move-only.
 class ByteBuffer {
  public:
   ByteBuffer() = default;

@@ -173,8 +173,8 @@ class WorkerServer {
   // `capped`: the address space is capped at what the worker had when it started plus
   // limits.memoryBytes, from `base` bytes.
   // `arena`: where page buffers are rendered (null without one).
-  WorkerServer(int socket, int memory, BufferArena* arena, const WorkerLimits& limits,
-               bool capped, size_t base)
+  WorkerServer(int socket, int memory, BufferArena* arena, const WorkerLimits& limits, bool capped,
+               size_t base)
       : socket_(socket),
         memory_(memory),
         arena_(arena),
@@ -340,10 +340,10 @@ class WorkerServer {
       uint64_t& at;
       ByteBuffer& kept;
     };
-    Part parts[] = {{image.ink, reply.inkBytes, reply.inkPlace, reply.inkAt, keptInk_},
-                    {counts, reply.countsBytes, reply.countsPlace, reply.countsAt, keptCounts_},
-                    {image.colour, reply.colourBytes, reply.colourPlace, reply.colourAt,
-                     keptColour_}};
+    Part parts[] = {
+        {image.ink, reply.inkBytes, reply.inkPlace, reply.inkAt, keptInk_},
+        {counts, reply.countsBytes, reply.countsPlace, reply.countsAt, keptCounts_},
+        {image.colour, reply.colourBytes, reply.colourPlace, reply.colourAt, keptColour_}};
     for (Part& part : parts) {
       size_t offset = 0;
       if (part.bytes == 0) continue;
@@ -485,10 +485,10 @@ class WorkerServer {
   LibraryDocument document_;
 };
 
-// Runs in the child right after fork: nothing of the engine's process but the two files
+// Runs in the child right after fork: nothing of the engine's process but the three files
 // stays open, limits are set, then it serves calls until the engine closes its end.
 [[noreturn]] void RunWorker(int socket, int memory, int arena, size_t arenaBytes,
-                           const WorkerLimits& limits) {
+                            const WorkerLimits& limits) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   // The socket, the shared memory and the buffer arena go to 3, 4 and 5, everything above
   // is closed.

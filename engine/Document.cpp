@@ -227,8 +227,8 @@ PageImage* Document::GetPage(int32_t page, bool colour, int32_t& resolution,
     bool textAnswered = false;
     if (request.mask || request.colour) {
       ByteBuffer counts;
-      resolution = Render(request, *hit, counts, hit->text ? nullptr : &text, &textAnswered)
-                       .resolution;
+      resolution =
+          Render(request, *hit, counts, hit->text ? nullptr : &text, &textAnswered).resolution;
     }
     if (!hit->text && Usable(page) && hit->pageResolution != 0) {
       hit->text = textAnswered ? std::move(text) : ExtractText(page);

@@ -332,7 +332,9 @@ bool RenderMask(LibraryDocument& document, int32_t page, int32_t& resolution, Pa
   const size_t size = static_cast<size_t>(tw) * th;
   buf.Shrink(size);
   if (source == InkSource::Mask) {
-    if (keepCounts && counts.Allocate(size, renderArena)) std::memcpy(counts.data(), buf.data(), size);
+    if (keepCounts && counts.Allocate(size, renderArena)) {
+      std::memcpy(counts.data(), buf.data(), size);
+    }
     Stretch(buf.data(), size, t);
   }
 

@@ -127,7 +127,8 @@ void RenderSideBySide(benchmark::State& state, bool colour) {
               std::make_unique<Document>(DecodeMode::InProcess)};
     if (path.empty() || !pair.worker->Open("file://" + path) ||
         !pair.inProcess->Open("file://" + path)) {
-      state.SkipWithError("document cannot be opened: set QUILLET_CORPUS or QUILLET_BENCH_DOCUMENT");
+      state.SkipWithError(
+          "document cannot be opened: set QUILLET_CORPUS or QUILLET_BENCH_DOCUMENT");
       return;
     }
     const int32_t pages = docs.empty() ? std::min<int32_t>(pair.worker->PageCount(), 6) : 1;
